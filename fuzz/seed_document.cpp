@@ -11,15 +11,38 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "docx_model/parsed_document_json.hpp"
 #include "docx_source/part_index.hpp"
 #include "seeding/document_seeding.hpp"
 #include "seeding/field_order_texts.hpp"
+#include "seeding/story_insertions.hpp"
 #include "opened_package.hpp"
 #include "registry.hpp"
 
 namespace qmd::fuzz::seed_document_fuzz {
+
+// The segments as the editing document is given them: their content, comment, length and
+// attributes, whether held or shared with their run's look; a text segment's marks are left out,
+// which nothing reads once its run's record is made (the road from the model carries none).
+bool same_segments(const std::vector<qmd::seeding::SeededSegment>& a,
+                   const std::vector<qmd::seeding::SeededSegment>& b) {
+  if (a.size() != b.size()) return false;
+  const auto attributes = [](const qmd::seeding::SeededSegment& s) -> const qmd::json::Object& {
+    return s.shared_attributes != nullptr ? s.shared_attributes->attributes : s.attributes;
+  };
+  for (size_t i = 0; i < a.size(); ++i) {
+    const qmd::seeding::SeededSegment& x = a[i];
+    const qmd::seeding::SeededSegment& y = b[i];
+    if (x.content != y.content || x.comment_id != y.comment_id || x.length != y.length ||
+        x.measured != y.measured || !(attributes(x) == attributes(y)) || (!x.is_text() && x.marks != y.marks)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   auto package = open_fuzz_package(bytes);
@@ -35,7 +58,8 @@ int test_one_input(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < values->context.stories.size(); ++i) {
       const qmd::seeding::SeededStory& a = values->context.stories[i];
       const qmd::seeding::SeededStory& b = seeded->context.stories[i];
-      if (a.story_id != b.story_id || a.segments != b.segments || a.range_groups != b.range_groups) __builtin_trap();
+      if (a.story_id != b.story_id || !same_segments(a.segments, b.segments) || a.range_groups != b.range_groups)
+        __builtin_trap();
     }
     const qmd::seeding::SeedWorkingBlock& a = values->working_block;
     const qmd::seeding::SeedWorkingBlock& b = seeded->working_block;
@@ -60,7 +84,8 @@ int test_one_input(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < whole->context.stories.size(); ++i) {
       const qmd::seeding::SeededStory& a = whole->context.stories[i];
       const qmd::seeding::SeededStory& b = seeded->context.stories[i];
-      if (a.story_id != b.story_id || a.segments != b.segments || a.range_groups != b.range_groups) __builtin_trap();
+      if (a.story_id != b.story_id || !same_segments(a.segments, b.segments) || a.range_groups != b.range_groups)
+        __builtin_trap();
     }
   }
   std::set<std::string, std::less<>> ids;

@@ -155,12 +155,21 @@ bool holds_move(const Value& form) {
 }  // namespace
 
 Value FormattingForms::paragraph_form(const docx::Paragraph& paragraph, bool& repeated, uint64_t& shell_number,
-                                      bool& moves_free) {
+                                      bool& moves_free, ParagraphForm kind,
+                                      std::shared_ptr<const Value>* shell_form) {
   repeated = false;
+  if (shell_form != nullptr) shell_form->reset();
   const ShellForm* kept = shells_.find_if(
-      [&](const ShellForm& k) { return same_but_identity(k.shell, paragraph) && k.form.is_object(); });
+      [&](const ShellForm& k) { return same_but_identity(k.shell, paragraph) && k.form->is_object(); });
+  if (kept != nullptr && kind == ParagraphForm::none && kept->moves_free && shell_form != nullptr) {
+    repeated = true;
+    shell_number = kept->number;
+    moves_free = true;
+    *shell_form = kept->form;
+    return Value();
+  }
   if (kept != nullptr) {
-    Value form = kept->form;
+    Value form = *kept->form;
     json::Object& members = form.as_object();
     if ((!paragraph.para_id || put_identity(members, "paraId", paragraph.para_id)) &&
         (!paragraph.source_ordinal || put_identity(members, "sourceOrdinal", paragraph.source_ordinal)) &&
@@ -174,7 +183,9 @@ Value FormattingForms::paragraph_form(const docx::Paragraph& paragraph, bool& re
   docx::Paragraph shell = without_content(paragraph);
   Value form = json::to_json_value(shell);
   // The identity members are strings and numbers: no move is one of them.
-  ShellForm& made = shells_.keep(ShellForm{std::move(shell), form, ++last_shell_number, !holds_move(form)});
+  const bool free = !holds_move(form);
+  ShellForm& made =
+      shells_.keep(ShellForm{std::move(shell), std::make_shared<const Value>(form), ++last_shell_number, free});
   shell_number = made.number;
   moves_free = made.moves_free;
   return form;
@@ -306,7 +317,7 @@ bool read_direct_items(const Items& items, DirectParagraph& direct, FormattingFo
 }  // namespace
 
 std::optional<Value> direct_paragraph_form(const docx::Paragraph& paragraph, DirectParagraph& direct,
-                                           FormattingForms& forms, bool* repeated) {
+                                           FormattingForms& forms, bool* repeated, ParagraphForm kind) {
   if (paragraph.type.str() != "paragraph") return std::nullopt;
   direct.model = &paragraph;
   direct.run_formatting.clear();
@@ -317,7 +328,7 @@ std::optional<Value> direct_paragraph_form(const docx::Paragraph& paragraph, Dir
     return std::nullopt;
   }
   bool reused = false;
-  Value form = forms.paragraph_form(paragraph, reused, direct.shell, direct.moves_free);
+  Value form = forms.paragraph_form(paragraph, reused, direct.shell, direct.moves_free, kind, &direct.shell_form);
   if (repeated != nullptr) *repeated = reused;
   return form;
 }
@@ -410,7 +421,9 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
                                       std::vector<SeededSegment>* into) {
   static const FormattingKeyTable kNoKeys;
   SeededParagraph out;
-  const DirectLooks::StyleRuns& style_runs = looks.style_runs_of(form, context, direct.shell);
+  // Only the paragraph's identity differs from its shell's, and nothing here reads it.
+  const Value& members = direct.members_form(form);
+  const DirectLooks::StyleRuns& style_runs = looks.style_runs_of(members, context, direct.shell);
   const Value* base_formatting = style_runs.runs ? &*style_runs.runs : nullptr;
   const uint64_t base_number = style_runs.number;
 
@@ -445,7 +458,7 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   // The pilcrow's entries are those of the paragraph without runs, which are the same for every
   // paragraph of one formatting, and its run records, each already stripped of nulls. The ring
   // the runs' looks are kept in is another, so the entry stays put while they are found.
-  const DirectLooks::Pilcrow& pilcrow = looks.pilcrow_of(form, context, direct.shell);
+  const DirectLooks::Pilcrow& pilcrow = looks.pilcrow_of(members, context, direct.shell);
   std::shared_ptr<ReadyPilcrow> ready;
   // The JSON run records are made only for a pilcrow that is not made ready.
   std::optional<json::Array> run_records;
@@ -481,20 +494,20 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
     }
     run_text.clear();
     run_text.reserve(run_bytes);
-    // text_segment's segments, the marks' attributes taken from the look.
+    // text_segment's segments, the marks' attributes taken from the look, shared by its
+    // segments. Nothing reads a text segment's marks once its run's record is made (here, from
+    // the look), so they are left out.
     const auto add_segment = [&](std::string_view text) {
       SeededSegment& segment = segments.emplace_back();
       segment.content.emplace<std::string>(text);
+      segment.shared_attributes = look.attribute_shape;
       if (drained) {
         // The drain joins the segment's text to its run's without measuring it again.
         const qmd::Utf16Measure measure = qmd::measure_utf16(text);
         segment.length = saturating_units(measure.units);
         segment.measured = measure.well_formed && measure.units < UINT32_MAX;
-        segment.shared_attributes = look.attribute_shape;
       } else {
         segment.length = saturating_units(qmd::utf16_length(text));
-        segment.attributes = look.attributes;
-        segment.marks = look.marks;
       }
       run_text += text;
     };

@@ -7,6 +7,7 @@
 // whole JSON form, and both roads give the same records.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,12 +30,51 @@ namespace qmd::seeding {
 // The JSON form of one run formatting record of the model, shared by every run read with it.
 using FormattingForm = std::shared_ptr<const json::Value>;
 
+// A paragraph's run formatting forms, in order: the first few held in place, since most
+// paragraphs have a handful of runs and a list allocated for each was an allocation a paragraph;
+// past them all are held in a list.
+class RunFormattingForms {
+ public:
+  static constexpr size_t kInPlace = 4;
+
+  void clear() {
+    for (size_t i = 0; i < std::min(size_, kInPlace); ++i) first_[i].reset();
+    rest_.clear();
+    size_ = 0;
+  }
+  void reserve(size_t n) {
+    if (n > kInPlace) rest_.reserve(n);
+  }
+  void emplace_back(FormattingForm form = nullptr) {
+    if (size_ < kInPlace && rest_.empty()) {
+      first_[size_++] = std::move(form);
+      return;
+    }
+    if (rest_.empty()) {
+      rest_.reserve(2 * kInPlace);
+      for (FormattingForm& f : first_) rest_.push_back(std::move(f));
+    }
+    rest_.push_back(std::move(form));
+    ++size_;
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const FormattingForm* begin() const { return rest_.empty() ? first_.data() : rest_.data(); }
+  const FormattingForm* end() const { return begin() + size_; }
+  const FormattingForm& operator[](size_t i) const { return begin()[i]; }
+
+ private:
+  std::array<FormattingForm, kInPlace> first_;
+  std::vector<FormattingForm> rest_;
+  size_t size_ = 0;
+};
+
 struct DirectParagraph {
   // The record the segments are read from; the block list holding it outlives the seeding.
   const docx::Paragraph* model = nullptr;
   // Each run's own formatting in its JSON form, in document order (a control's runs where the
   // control stands); null for a run without.
-  std::vector<FormattingForm> run_formatting;
+  RunFormattingForms run_formatting;
   // Each inline control's properties in their JSON form, in document order (a control before the
   // controls it holds); empty for a paragraph of runs alone.
   std::vector<FormattingForm> control_properties;
@@ -44,7 +84,26 @@ struct DirectParagraph {
   uint64_t shell = 0;
   // That form holds no move anywhere: no walk of this paragraph's form finds one.
   bool moves_free = false;
+  // For a paragraph without a form of its own (ParagraphForm::none), the form of its shell,
+  // shared with the others of it: what is read of the paragraph besides its identity is read
+  // there, its identity from its record.
+  std::shared_ptr<const json::Value> shell_form;
+
+  bool formless() const { return shell_form != nullptr; }
+  // The form the paragraph's members besides its identity are read from, `form` being its own.
+  const json::Value& members_form(const json::Value& form) const { return shell_form ? *shell_form : form; }
+  // What its form's "paraId" and "repeatedParaId" would give, read from its record.
+  const std::string* para_id() const { return model->para_id ? &*model->para_id : nullptr; }
+  bool repeated_para_id() const { return model->repeated_para_id.value_or(false); }
 };
+
+// How much of a paragraph's form without runs direct_paragraph_form makes when it repeats a shell
+// met shortly before. `whole`: every member, as to_json_value makes it. `none`, for a shell
+// holding no move (which the seeding would walk the form for): no form at all, a null value; the
+// seeding of a story's blocks reads such a paragraph's identity from its record and the rest from
+// its shell's form (DirectParagraph::formless, shell_form). Most paragraphs of a document repeat
+// a shell, and a form made and dropped for each of them was most of what they cost the window.
+enum class ParagraphForm : uint8_t { whole, none };
 
 // Inline controls nested deeper than this in a paragraph send it down the road through its form.
 inline constexpr int kDirectControlDepth = 8;
@@ -102,7 +161,11 @@ class FormattingForms {
   // made. A form made whole is not walked here. `shell` and `moves_free` are set to the number
   // and the freedom from moves of the shell the form was made as or repeats
   // (DirectParagraph::shell, DirectParagraph::moves_free).
-  json::Value paragraph_form(const docx::Paragraph& paragraph, bool& repeated, uint64_t& shell, bool& moves_free);
+  // With ParagraphForm::none a repeated form of a shell without moves is null, and `shell_form`
+  // is set to the shell's form (reset otherwise).
+  json::Value paragraph_form(const docx::Paragraph& paragraph, bool& repeated, uint64_t& shell, bool& moves_free,
+                             ParagraphForm kind = ParagraphForm::whole,
+                             std::shared_ptr<const json::Value>* shell_form = nullptr);
 
  private:
   RecentRing<std::pair<const docx::TextFormatting*, FormattingForm>, 16> entries_;
@@ -110,7 +173,7 @@ class FormattingForms {
   // the records they share with the model, so an address compared is never another record's.
   struct ShellForm {
     docx::Paragraph shell;
-    json::Value form;
+    std::shared_ptr<const json::Value> form;
     uint64_t number = 0;
     bool moves_free = false;
   };
@@ -254,9 +317,11 @@ void direct_block_form(const docx::BlockContent& block, json::Value& slot, Forma
 // runs and controls; nothing when the paragraph is not one of plain runs and inline controls (a
 // "type" of its own, an item other than a run or a control, a control holding anything else or
 // nested past kDirectControlDepth, a run with property changes or an item other than text and
-// tabs). `repeated`, when given, is set as FormattingForms::paragraph_form sets it.
+// tabs). `repeated`, when given, is set as FormattingForms::paragraph_form sets it; `kind` is
+// how much of a repeated form is made, `direct.shell_form` set as paragraph_form sets it.
 std::optional<json::Value> direct_paragraph_form(const docx::Paragraph& paragraph, DirectParagraph& direct,
-                                                 FormattingForms& forms, bool* repeated = nullptr);
+                                                 FormattingForms& forms, bool* repeated = nullptr,
+                                                 ParagraphForm kind = ParagraphForm::whole);
 
 // The fonts named anywhere in `value`, and whether it holds an item whose members must keep the
 // model's order: the forms seeding reads are walked once for both.
@@ -264,13 +329,13 @@ bool collect_fonts_finding_ordered(const json::Value& value, FontNames& fonts);
 
 // seed_paragraph of the paragraph whose form without runs is `form`, each run's look and the
 // pilcrow entries taken from `looks`. `drained`: the paragraph's segments are made into its
-// story's content as they are seeded (story_drain.hpp), which reads a text segment's attributes
-// and never its marks, and a pilcrow's payload only to convert it. Its text segments then carry
-// no marks (the run records and the attributes are derived from them all the same), and when
-// every run gives a segment the paragraph's pilcrow is made ready (SeededParagraph::ready)
-// instead of held as JSON: the marks' copies, the payload's JSON and its conversion were about
-// a sixth of an export's allocations. Its text segments then also share their look's converted
-// attributes (SeededSegment::shared_attributes) instead of each holding a copy. A paragraph
+// story's content as they are seeded (story_drain.hpp), which reads a pilcrow's payload only to
+// convert it: when every run gives a segment the paragraph's pilcrow is made ready
+// (SeededParagraph::ready) instead of held as JSON, its payload's JSON and conversion were about
+// a sixth of an export's allocations. On either road the text segments carry no marks, which
+// nothing reads of a text segment once its run's record is made (the run records and the
+// attributes are derived from them all the same), and share their look's converted attributes
+// (SeededSegment::shared_attributes) instead of each holding a copy. A paragraph
 // holding controls has no run records, as on the other road, and each control's embed carries
 // the payload inline_sdt_payload makes of it, its property keys read with `table`. With `into`,
 // the segments are appended there (the story's own list) instead of to the paragraph's: such a

@@ -243,7 +243,8 @@ constexpr size_t kBlocksPerPiece = 2048;
 // the first holding an item whose members keep the model's order calls `on_ordered` before any
 // of its blocks is seeded, so the field-order table is in place for every block that reads it.
 // With the direct road a paragraph of plain runs, in the body, a table's cell or a block content
-// control, is put in its form without runs, and what the road reads of it kept beside.
+// control, is put in its form without runs, and what the road reads of it kept beside; a body
+// paragraph repeating a shell has no form of its own (ParagraphForm::none).
 class BodyWindows final : public StoryBlockSource {
  public:
   BodyWindows(const std::vector<docx::BlockContent>& blocks, size_t window_blocks, ParagraphRoad road,
@@ -295,7 +296,10 @@ class BodyWindows final : public StoryBlockSource {
   }
 
   const json::Value& ahead(size_t index) override {
-    if (index >= first_ && index - first_ < values_.size()) return values_[index - first_];
+    if (index >= first_ && index - first_ < values_.size()) {
+      const std::optional<DirectParagraph>& d = directs_[index - first_];
+      if (!(d && d->formless())) return values_[index - first_];
+    }
     lookahead_ = json::to_json_value(blocks_[index]);
     return lookahead_;
   }
@@ -316,7 +320,8 @@ class BodyWindows final : public StoryBlockSource {
     const auto* paragraph = std::get_if<json::Shared<docx::Paragraph>>(&block);
     if (paragraph == nullptr) return false;
     DirectParagraph direct;
-    std::optional<json::Value> form = direct_paragraph_form(**paragraph, direct, forms, &repeated);
+    std::optional<json::Value> form =
+        direct_paragraph_form(**paragraph, direct, forms, &repeated, ParagraphForm::none);
     if (!form) return false;
     values_[at] = std::move(*form);
     directs_[at] = std::move(direct);

@@ -287,7 +287,10 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   }
 
   std::optional<std::string> source_id;
-  if (const std::string* para_id = string_of(member(paragraph, "paraId")); given_blocks && para_id != nullptr && !para_id->empty()) {
+  // A paragraph without a form of its own is known by its record.
+  const bool formless = direct != nullptr && direct->formless();
+  if (const std::string* para_id = formless ? direct->para_id() : string_of(member(paragraph, "paraId"));
+      given_blocks && para_id != nullptr && !para_id->empty()) {
     source_id = *para_id;
   }
   // A ready pilcrow is of a paragraph of given blocks: nothing puts its "paraOrigin".
@@ -304,7 +307,8 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
     record.top_story_id = context.current_story_id;
     record.key = key;
     record.source_para_id = std::move(source_id);
-    record.source_ordinal = source_ordinal(member(paragraph, "sourceOrdinal"));
+    record.source_ordinal =
+        formless ? direct->model->source_ordinal : source_ordinal(member(paragraph, "sourceOrdinal"));
     record.given_blocks = given_blocks;
   }
 

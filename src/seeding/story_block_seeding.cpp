@@ -117,8 +117,9 @@ std::vector<std::optional<SeededParagraph>> seed_paragraphs_ahead(const SeedCont
   split_across_cores(blocks.size(), piece_blocks, usable_cores(), [&](size_t first, size_t last, size_t) {
     DirectLooks looks;
     for (size_t i = first; i < last; ++i) {
-      if (!is_paragraph(blocks[i])) continue;
-      if (const DirectParagraph* direct = direct_paragraph(context, source, first_block + i, blocks[i])) {
+      const DirectParagraph* direct = direct_paragraph(context, source, first_block + i, blocks[i]);
+      if (!(direct != nullptr && direct->formless()) && !is_paragraph(blocks[i])) continue;
+      if (direct != nullptr) {
         out[i] = seed_direct_paragraph(blocks[i], *direct, context.styles, looks, drained, &table);
       } else {
         out[i] = seed_paragraph(blocks[i], context.styles, table);
@@ -152,13 +153,17 @@ uint32_t segment_units(const SeededSegment& segment) { return segment.is_text() 
 
 namespace {
 
-// block_key of a block whose "type" and, for a paragraph, "paraId" strings are read already.
+// block_key of a block whose "type" and, for a paragraph, "paraId" strings are read already;
+// with `formless`, of the paragraph read from the model without a form of its own.
 std::optional<std::string> block_key_of(BlockCounters& counters, std::string_view story_id, const Value& block,
-                                        const std::string* type, const std::string* para_id) {
+                                        const std::string* type, const std::string* para_id,
+                                        const DirectParagraph* formless = nullptr) {
   if (type != nullptr && *type == "rawXml") return std::nullopt;
   if (type != nullptr && *type == "paragraph") {
     const uint64_t number = counters.paragraphs++;
-    if (para_id != nullptr && !para_id->empty() && !is_truthy(member(block, "repeatedParaId"))) return *para_id;
+    const bool repeated =
+        formless != nullptr ? formless->repeated_para_id() : is_truthy(member(block, "repeatedParaId"));
+    if (para_id != nullptr && !para_id->empty() && !repeated) return *para_id;
     return std::string(story_id).append(":p").append(std::to_string(number));
   }
   if (type != nullptr && *type == "table")
@@ -267,11 +272,16 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
     const uint64_t ahead_at = i - ahead_first;
     const Value& block = window[at];
     const uint64_t table_number = counters.tables;
-    // Each member is looked up once for the key and the block's seeding alike.
-    const std::string* type = string_of(member(block, "type"));
+    // Each member is looked up once for the key and the block's seeding alike; a paragraph
+    // without a form of its own is read from its record.
+    static const std::string kParagraph = "paragraph";
+    const DirectParagraph* own = blocks.direct(i);
+    const DirectParagraph* formless = own != nullptr && own->formless() ? own : nullptr;
+    const std::string* type = formless != nullptr ? &kParagraph : string_of(member(block, "type"));
     const bool paragraph = type != nullptr && *type == "paragraph";
-    const std::string* para_id = paragraph ? string_of(member(block, "paraId")) : nullptr;
-    std::optional<std::string> key = block_key_of(counters, story_id, block, type, para_id);
+    const std::string* para_id =
+        !paragraph ? nullptr : formless != nullptr ? formless->para_id() : string_of(member(block, "paraId"));
+    std::optional<std::string> key = block_key_of(counters, story_id, block, type, para_id, formless);
     if (!key) {
       has_raw = true;
       identified.push_back(0);

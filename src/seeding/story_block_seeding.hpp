@@ -59,8 +59,8 @@ class StoryBlockSource {
   // valid until the next call of either.
   virtual const json::Value& ahead(size_t index) = 0;
   // What the road from the model reads of block `index` of the current window, when that block
-  // is a paragraph it covers; its value is then its form without runs. Valid until the next
-  // window.
+  // is a paragraph it covers; its value is then its form without runs, or null for a paragraph
+  // without a form of its own (DirectParagraph::formless). Valid until the next window.
   virtual const DirectParagraph* direct(size_t /*index*/) const { return nullptr; }
   // What the road from the model reads of the paragraphs inside the current window's tables.
   virtual const DirectForms* direct_forms() const { return nullptr; }

@@ -13,6 +13,7 @@
 #include "json/value_writer.hpp"
 #include "seeding/direct_paragraphs.hpp"
 #include "seeding/document_seeding.hpp"
+#include "seeding/json_lookup.hpp"
 #include "package_stories.hpp"
 
 namespace qmd::seeding::direct_paragraph_seeding_test {
@@ -174,9 +175,8 @@ TEST(DirectParagraphSeeding, BothRoadsSeedTheSame) {
 }
 
 // Paragraphs that share their formatting but not their identity (ids present or not, the same
-// id twice, a text id, a style of their own) get from the forms met before them the form their
-// own record gives, the repeated ones made from one met before.
-TEST(DirectParagraphSeeding, RepeatedParagraphFormsAreTheRecordsOwn) {
+// id twice, a text id, a style of their own).
+std::string identities_body() {
   const std::string heading = R"(<w:pPr><w:pStyle w:val="Heading1"/><w:jc w:val="both"/></w:pPr>)";
   std::string body;
   for (int i = 0; i < 4; ++i) {
@@ -187,7 +187,13 @@ TEST(DirectParagraphSeeding, RepeatedParagraphFormsAreTheRecordsOwn) {
     body += "<w:p>" + run("", "<w:t>q</w:t>") + "</w:p>" + "<w:p>" + heading + run("", "<w:t>r</w:t>") + "</w:p>";
     body += R"(<w:p w14:paraId="0D000001"><w:pPr><w:jc w:val="center"/></w:pPr>)" + run("", "<w:t>s</w:t>") + "</w:p>";
   }
-  const std::string bytes = mixed_package(body + "<w:sectPr/>");
+  return body + "<w:sectPr/>";
+}
+
+// Such paragraphs get from the forms met before them the form their own record gives, the
+// repeated ones made from one met before.
+TEST(DirectParagraphSeeding, RepeatedParagraphFormsAreTheRecordsOwn) {
+  const std::string bytes = mixed_package(identities_body());
   const docx::ParsedDocument model = open_bytes(bytes).model;
   FormattingForms forms;
   size_t repeated_count = 0;
@@ -205,6 +211,78 @@ TEST(DirectParagraphSeeding, RepeatedParagraphFormsAreTheRecordsOwn) {
   }
   EXPECT_GE(repeated_count, 10u);
   expect_same_roads(bytes, {1, 3, kBodyWindowBlocks});
+}
+
+// Asked for no form of a repeated paragraph, the forms leave one out for each paragraph repeating
+// a shell met before, whose record then gives what the seeding reads of its form's identity and
+// whose shell's form gives the rest; a paragraph of a shell not met before keeps its whole form.
+TEST(DirectParagraphSeeding, ParagraphsWithoutFormsAreTheirRecordAndTheirShell) {
+  const docx::ParsedDocument model = open_bytes(mixed_package(identities_body())).model;
+  const auto without_identity = [](json::Value form) {
+    for (std::string_view key : {"paraId", "textId", "sourceOrdinal"}) form.as_object().erase(key);
+    return form;
+  };
+  FormattingForms forms;
+  size_t formless = 0;
+  for (const docx::BlockContent& block : model.package.document.content) {
+    const docx::Paragraph& p = *std::get<json::Shared<docx::Paragraph>>(block);
+    DirectParagraph d;
+    bool repeated = false;
+    std::optional<json::Value> form = direct_paragraph_form(p, d, forms, &repeated, ParagraphForm::none);
+    ASSERT_TRUE(form.has_value());
+    json::Value expected = json::to_json_value(p);
+    expected.as_object().put("content", json::Value(json::Array{}));
+    if (!d.formless()) {
+      EXPECT_FALSE(form->is_null());
+      EXPECT_TRUE(*form == expected) << json::value_to_text(*form);
+      continue;
+    }
+    ++formless;
+    EXPECT_TRUE(repeated);
+    EXPECT_TRUE(form->is_null());
+    const json::Object& members = expected.as_object();
+    const std::string* id = d.para_id();
+    ASSERT_EQ(id != nullptr, members.find("paraId") != nullptr);
+    if (id != nullptr) EXPECT_EQ(*id, members.find("paraId")->as_string());
+    EXPECT_EQ(d.repeated_para_id(), is_truthy(members.find("repeatedParaId")));
+    EXPECT_EQ(p.source_ordinal.has_value(), members.find("sourceOrdinal") != nullptr);
+    EXPECT_TRUE(without_identity(*d.shell_form) == without_identity(expected))
+        << json::value_to_text(*d.shell_form) << "\n" << json::value_to_text(expected);
+    EXPECT_TRUE(&d.members_form(*form) == d.shell_form.get());
+  }
+  EXPECT_GE(formless, 10u);
+}
+
+// Paragraphs of one to nine runs, of formattings alternating, each run's look its own
+// formatting's whether its form is held in place or in the list past them.
+TEST(DirectParagraphSeeding, ParagraphsOfManyRunsSeedTheSameOnBothRoads) {
+  static const char* const kFormattings[] = {"<w:b/>", "", "<w:i/>", R"(<w:sz w:val="30"/>)"};
+  std::string body;
+  for (size_t runs = 1; runs <= 9; ++runs) {
+    body += "<w:p>";
+    for (size_t r = 0; r < runs; ++r)
+      body += run(kFormattings[(runs + r) % 4], "<w:t>r" + std::to_string(r) + "</w:t>");
+    body += "</w:p>";
+  }
+  const std::string bytes = mixed_package(body + "<w:sectPr/>");
+  expect_same_roads(bytes, {1, 4, kBodyWindowBlocks});
+  const docx::ParsedDocument model = open_bytes(bytes).model;
+  FormattingForms forms;
+  size_t runs = 0;
+  for (const docx::BlockContent& block : model.package.document.content) {
+    const docx::Paragraph& p = *std::get<json::Shared<docx::Paragraph>>(block);
+    DirectParagraph d;
+    ASSERT_TRUE(direct_paragraph_form(p, d, forms).has_value());
+    ++runs;
+    ASSERT_EQ(d.run_formatting.size(), runs);
+    for (size_t r = 0; r < runs; ++r) {
+      const auto& formatting = std::get<docx::Run>(std::get<docx::InlineNode>(p.content[r])).formatting;
+      const FormattingForm& form = d.run_formatting[r];
+      ASSERT_EQ(form != nullptr, formatting.has_value()) << runs << " " << r;
+      if (form != nullptr) EXPECT_TRUE(*form == json::to_json_value(*formatting)) << runs << " " << r;
+    }
+  }
+  EXPECT_EQ(runs, 9u);
 }
 
 // A shell's number stands for every form made as it or repeating it, and for nothing else: the
@@ -282,7 +360,8 @@ TEST(DirectParagraphSeeding, StyleRunsAndTheirNumbersStandForOneShellAndOverlay)
       if (expected) EXPECT_TRUE(identical(*runs.runs, *expected)) << i;
       numbers.push_back(runs.number);
       // The look the number finds is the look a fresh table derives from the same base.
-      const FormattingForm& italic = directs[i].run_formatting.at(0);
+      ASSERT_FALSE(directs[i].run_formatting.empty());
+      const FormattingForm& italic = directs[i].run_formatting[0];
       const json::Value* base = runs.runs ? &*runs.runs : nullptr;
       const DirectRunLook& look = looks.look_of(italic, base, context->styles, runs.number);
       DirectLooks fresh;
@@ -305,7 +384,7 @@ TEST(DirectParagraphSeeding, StyleRunsAndTheirNumbersStandForOneShellAndOverlay)
   DirectLooks apart;
   const auto attributes_of = [&](size_t i) {
     const DirectLooks::StyleRuns& runs = apart.style_runs_of(held[i], styles, directs[i].shell);
-    return apart.look_of(directs[i].run_formatting.at(0), runs.runs ? &*runs.runs : nullptr, styles.styles).attributes;
+    return apart.look_of(directs[i].run_formatting[0], runs.runs ? &*runs.runs : nullptr, styles.styles).attributes;
   };
   EXPECT_FALSE(attributes_of(0) == attributes_of(1));
 }

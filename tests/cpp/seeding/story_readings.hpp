@@ -14,6 +14,7 @@
 #include "docx_edit/value_conversion.hpp"
 #include "json/value_writer.hpp"
 #include "seeding/seed_context.hpp"
+#include "seeding/story_insertions.hpp"
 
 namespace qmd::seeding::testing {
 
@@ -36,7 +37,8 @@ inline std::vector<std::string> expected_reading(const SeededStory& story) {
     text.clear();
   };
   for (const SeededSegment& s : story.segments) {
-    const std::string a = attributes_text(s.attributes);
+    const std::string a =
+        attributes_text(s.shared_attributes != nullptr ? s.shared_attributes->attributes : s.attributes);
     if (s.is_text()) {
       if (s.text().empty()) continue;
       if (!text.empty() && a != attributes) flush();
