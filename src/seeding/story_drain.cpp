@@ -39,8 +39,12 @@ void StoryDrain::drain(SeedContext& context, size_t story_index) {
     nested.counted_segments = 0;
     count(nested);
     if (builds(next_nested_)) {
-      SeededStory whole{nested.story_id, std::move(nested.segments), nested.range_groups, 0, 0};
-      auto built = build_fresh_story(std::move(whole));
+      // What build_fresh_story gives the story, its segments read where they stand.
+      FreshStoryBuilder builder;
+      auto built = [&]() -> Result<FreshStoryContent, std::string> {
+        QMD_TRY(builder.add(nested.segments));
+        return builder.finish(nested.story_id, nested.range_groups);
+      }();
       if (built.ok()) {
         nested_.push_back(std::move(built).value());
       } else {
