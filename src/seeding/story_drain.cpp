@@ -1,5 +1,6 @@
 #include "seeding/story_drain.hpp"
 
+#include <algorithm>
 #include <span>
 namespace qmd::seeding {
 
@@ -13,7 +14,25 @@ void StoryDrain::count(const SeededStory& story) {
   add_story_controls(std::span<const SeededStory>(&story, 1), *sources_, counts_);
 }
 
-void StoryDrain::drain(SeedContext& context, size_t story_index) {
+namespace {
+
+// Room for the pieces the blocks left would make at the rate of those seeded, at most this many a
+// block: a hostile story's first blocks may hold far more runs than its later ones.
+constexpr size_t kMostPiecesPerBlock = 8;
+
+size_t projected_pieces(size_t pieces, size_t blocks_seeded, size_t blocks) {
+  if (blocks_seeded == 0 || blocks <= blocks_seeded) return 0;
+  const size_t left = blocks - blocks_seeded;
+  // A sixteenth more, so that a story a little denser later on still fits.
+  const double at_rate = static_cast<double>(pieces) / static_cast<double>(blocks_seeded) *
+                         static_cast<double>(left) * (17.0 / 16.0);
+  const double most = static_cast<double>(kMostPiecesPerBlock) * static_cast<double>(left);
+  return pieces + static_cast<size_t>(std::min(at_rate, most));
+}
+
+}  // namespace
+
+void StoryDrain::drain(SeedContext& context, size_t story_index, size_t blocks_seeded, size_t blocks) {
   if (!started_) {
     started_ = true;
     own_ = story_index;
@@ -27,7 +46,11 @@ void StoryDrain::drain(SeedContext& context, size_t story_index) {
     for (const SeededSegment& segment : story.segments) own_groups_.add(segment);
     count(story);
     if (builds(story_index)) {
-      if (auto added = own_builder_.add(story.segments); !added.ok()) fail(story_index, std::move(added).error());
+      if (auto added = own_builder_.add(story.segments); !added.ok()) {
+        fail(story_index, std::move(added).error());
+      } else {
+        own_builder_.reserve_pieces(projected_pieces(own_builder_.pieces(), blocks_seeded, blocks));
+      }
     }
     // The room stays for the next batch, which is of the same size: the batch's segments are
     // then made where the last ones stood, still in cache, and never moved as the list grows.

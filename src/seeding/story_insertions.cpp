@@ -509,6 +509,12 @@ Status<std::string> FreshStoryBuilder::add(std::vector<SeededSegment>& segments)
   return added;
 }
 
+size_t FreshStoryBuilder::pieces() const { return parts_->sink.story.pieces.size(); }
+
+void FreshStoryBuilder::reserve_pieces(size_t n) {
+  if (n > parts_->sink.story.pieces.capacity()) parts_->sink.story.pieces.reserve(n);
+}
+
 Result<FreshStoryContent, std::string> FreshStoryBuilder::finish(std::string story_id, std::vector<RangeGroup> groups) {
   QMD_TRY(parts_->builder.flush());
   FreshStoryContent out;

@@ -121,6 +121,9 @@ class FreshStoryBuilder {
   // batch the caller seeds next (which then moves no segment as it grows). Fails as
   // build_fresh_story does, and a builder that failed is not used again.
   Status<std::string> add(std::vector<SeededSegment>& segments);
+  // The pieces made so far, and room for `n` of them in all (none below the room there is).
+  size_t pieces() const;
+  void reserve_pieces(size_t n);
   // The content as `story_id`, with the comments of `groups`; the builder is spent.
   Result<FreshStoryContent, std::string> finish(std::string story_id, std::vector<RangeGroup> groups);
 
