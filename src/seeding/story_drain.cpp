@@ -2,14 +2,30 @@
 
 #include <algorithm>
 #include <span>
+#include <string_view>
+
 namespace qmd::seeding {
 
 void StoryDrain::fail(size_t story_index, std::string message) {
   if (builds(story_index)) failure_.emplace(story_index, std::move(message));
 }
 
+namespace {
+
+// Whether any segment is a control's embed, the only segments add_story_controls counts.
+bool holds_control(const SeededStory& story) {
+  return std::any_of(story.segments.begin(), story.segments.end(), [](const SeededSegment& segment) {
+    if (segment.is_text()) return false;
+    const std::string_view kind = segment.embed().kind;
+    return kind == "sdt" || kind == "blockSdt";
+  });
+}
+
+}  // namespace
+
 void StoryDrain::count(const SeededStory& story) {
-  if (sources_ == nullptr) return;
+  // A batch or a cell without a control counts nothing: the story's part is not looked up for it.
+  if (sources_ == nullptr || !holds_control(story)) return;
   // The drained stories are one top-level story and those inside it: no two claim one part.
   add_story_controls(std::span<const SeededStory>(&story, 1), *sources_, counts_);
 }

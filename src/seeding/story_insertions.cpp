@@ -280,7 +280,7 @@ class InsertionBuilder {
         if (!pending_text_.empty()) QMD_TRY(flush());
         if (shape != nullptr) {
           pending_shape_ = std::move(segment.shared_attributes);
-          pending_attributes_ = json::Object();
+          if (!pending_attributes_.empty()) pending_attributes_ = json::Object();
         } else {
           pending_shape_.reset();
           pending_attributes_ = std::move(segment.attributes);
