@@ -82,7 +82,14 @@ void ReadyPilcrow::add_run(const std::shared_ptr<const RunRecordShape>& look, st
     return;
   }
   // A paragraph's runs mostly share one look.
-  if (!look->fonts.empty() && (named.empty() || named.back() != look)) named.push_back(look);
+  if (!look->fonts.empty()) {
+    const std::shared_ptr<const RunRecordShape>& last = named.empty() ? first_named : named.back();
+    if (first_named == nullptr) {
+      first_named = look;
+    } else if (last != look) {
+      named.push_back(look);
+    }
+  }
   if (look->text_index) {
     records.emplace_back(look->record.replaced_at(*look->text_index, crdt::Value(std::move(text))));
     return;
@@ -102,6 +109,7 @@ size_t ready_entries(const ReadyPilcrow& pilcrow) { return pilcrow.shape->entrie
 Status<std::string> name_ready_pilcrow(const ReadyPilcrow& pilcrow, FontNames& fonts, NamedShapes& named) {
   if (pilcrow.failed) return make_err(std::string(*pilcrow.failed->failure));
   named.add(pilcrow.shape, pilcrow.shape->fonts, fonts);
+  if (pilcrow.first_named != nullptr) named.add(pilcrow.first_named, pilcrow.first_named->fonts, fonts);
   for (const auto& shape : pilcrow.named) named.add(shape, shape->fonts, fonts);
   return Ok{};
 }

@@ -75,7 +75,10 @@ struct ReadyPilcrow {
   std::shared_ptr<const PilcrowShape> shape;
   // The run records, each made as its run is read (add_run).
   crdt::Array records;
-  // The shapes of the runs whose records name families, each once after the one before.
+  // The shapes of the runs whose records name families, each once after the one before: the
+  // first here, the others after it in `named`. A paragraph's runs mostly share one look, and a
+  // list for it alone was an allocation for the paragraph.
+  std::shared_ptr<const RunRecordShape> first_named;
   std::vector<std::shared_ptr<const RunRecordShape>> named;
   // The shape of the first run whose record does not convert: the pilcrow fails with its message.
   std::shared_ptr<const RunRecordShape> failed;
