@@ -253,7 +253,7 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
       // most 1,024 blocks per core at once rather than a whole window. A window's batches are of
       // one size, in pieces of half the usual blocks, so that a short batch still busies every
       // core.
-      if (options.drain != nullptr && i > 0) options.drain->drain(context, story_index);
+      if (options.drain != nullptr && i > 0) options.drain->drain(context, story_index, i, blocks.size());
       const size_t left = window.size() - (i - window_first);
       size_t batch = left;
       size_t piece = kStoryBlocksPerPiece;

@@ -1,19 +1,54 @@
 #include "seeding/story_drain.hpp"
 
+#include <algorithm>
 #include <span>
+#include <string_view>
+
 namespace qmd::seeding {
 
 void StoryDrain::fail(size_t story_index, std::string message) {
   if (builds(story_index)) failure_.emplace(story_index, std::move(message));
 }
 
+namespace {
+
+// Whether any segment is a control's embed, the only segments add_story_controls counts.
+bool holds_control(const SeededStory& story) {
+  return std::any_of(story.segments.begin(), story.segments.end(), [](const SeededSegment& segment) {
+    if (segment.is_text()) return false;
+    const std::string_view kind = segment.embed().kind;
+    return kind == "sdt" || kind == "blockSdt";
+  });
+}
+
+}  // namespace
+
 void StoryDrain::count(const SeededStory& story) {
-  if (sources_ == nullptr) return;
+  // A batch or a cell without a control counts nothing: the story's part is not looked up for it.
+  if (sources_ == nullptr || !holds_control(story)) return;
   // The drained stories are one top-level story and those inside it: no two claim one part.
   add_story_controls(std::span<const SeededStory>(&story, 1), *sources_, counts_);
 }
 
-void StoryDrain::drain(SeedContext& context, size_t story_index) {
+namespace {
+
+// Room for the pieces the blocks left would make at the rate of those seeded, at most this many a
+// block: a hostile story's first blocks may hold far more runs than its later ones.
+constexpr size_t kMostPiecesPerBlock = 8;
+
+size_t projected_pieces(size_t pieces, size_t blocks_seeded, size_t blocks) {
+  if (blocks_seeded == 0 || blocks <= blocks_seeded) return 0;
+  const size_t left = blocks - blocks_seeded;
+  // A sixteenth more, so that a story a little denser later on still fits.
+  const double at_rate = static_cast<double>(pieces) / static_cast<double>(blocks_seeded) *
+                         static_cast<double>(left) * (17.0 / 16.0);
+  const double most = static_cast<double>(kMostPiecesPerBlock) * static_cast<double>(left);
+  return pieces + static_cast<size_t>(std::min(at_rate, most));
+}
+
+}  // namespace
+
+void StoryDrain::drain(SeedContext& context, size_t story_index, size_t blocks_seeded, size_t blocks) {
   if (!started_) {
     started_ = true;
     own_ = story_index;
@@ -27,7 +62,11 @@ void StoryDrain::drain(SeedContext& context, size_t story_index) {
     for (const SeededSegment& segment : story.segments) own_groups_.add(segment);
     count(story);
     if (builds(story_index)) {
-      if (auto added = own_builder_.add(story.segments); !added.ok()) fail(story_index, std::move(added).error());
+      if (auto added = own_builder_.add(story.segments); !added.ok()) {
+        fail(story_index, std::move(added).error());
+      } else {
+        own_builder_.reserve_pieces(projected_pieces(own_builder_.pieces(), blocks_seeded, blocks));
+      }
     }
     // The room stays for the next batch, which is of the same size: the batch's segments are
     // then made where the last ones stood, still in cache, and never moved as the list grows.
@@ -39,8 +78,12 @@ void StoryDrain::drain(SeedContext& context, size_t story_index) {
     nested.counted_segments = 0;
     count(nested);
     if (builds(next_nested_)) {
-      SeededStory whole{nested.story_id, std::move(nested.segments), nested.range_groups, 0, 0};
-      auto built = build_fresh_story(std::move(whole));
+      // What build_fresh_story gives the story, its segments read where they stand.
+      FreshStoryBuilder builder;
+      auto built = [&]() -> Result<FreshStoryContent, std::string> {
+        QMD_TRY(builder.add(nested.segments));
+        return builder.finish(nested.story_id, nested.range_groups);
+      }();
       if (built.ok()) {
         nested_.push_back(std::move(built).value());
       } else {

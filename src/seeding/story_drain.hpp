@@ -36,8 +36,10 @@ class StoryDrain {
   explicit StoryDrain(const source::StorySourceMap* sources) : sources_(sources) {}
 
   // What was seeded since the last call: the segments of the story at `story_index`, still
-  // being seeded, and every story after it, each complete.
-  void drain(SeedContext& context, size_t story_index);
+  // being seeded, and every story after it, each complete. `blocks_seeded` of the story's
+  // `blocks` are seeded, when known: the story's pieces are then given room for the rest at the
+  // rate of those before, so that the list is not moved again at every doubling.
+  void drain(SeedContext& context, size_t story_index, size_t blocks_seeded = 0, size_t blocks = 0);
   // The story at `story_index` is complete; its range groups are set when `range_groups`.
   void finish(SeedContext& context, size_t story_index, bool range_groups);
 

@@ -82,7 +82,14 @@ void ReadyPilcrow::add_run(const std::shared_ptr<const RunRecordShape>& look, st
     return;
   }
   // A paragraph's runs mostly share one look.
-  if (!look->fonts.empty() && (named.empty() || named.back() != look)) named.push_back(look);
+  if (!look->fonts.empty()) {
+    const std::shared_ptr<const RunRecordShape>& last = named.empty() ? first_named : named.back();
+    if (first_named == nullptr) {
+      first_named = look;
+    } else if (last != look) {
+      named.push_back(look);
+    }
+  }
   if (look->text_index) {
     records.emplace_back(look->record.replaced_at(*look->text_index, crdt::Value(std::move(text))));
     return;
@@ -102,6 +109,7 @@ size_t ready_entries(const ReadyPilcrow& pilcrow) { return pilcrow.shape->entrie
 Status<std::string> name_ready_pilcrow(const ReadyPilcrow& pilcrow, FontNames& fonts, NamedShapes& named) {
   if (pilcrow.failed) return make_err(std::string(*pilcrow.failed->failure));
   named.add(pilcrow.shape, pilcrow.shape->fonts, fonts);
+  if (pilcrow.first_named != nullptr) named.add(pilcrow.first_named, pilcrow.first_named->fonts, fonts);
   for (const auto& shape : pilcrow.named) named.add(shape, shape->fonts, fonts);
   return Ok{};
 }
@@ -117,11 +125,13 @@ const std::shared_ptr<const crdt::PreparedEntries>& prepared_of(const ReadyPilcr
 // The values a ready pilcrow fills its prepared entries' slots with, in slot order, their keys
 // left empty; its run texts and identity taken.
 Entries ready_own_values(ReadyPilcrow& pilcrow) {
-  Entries own;
-  own.reserve(kReadySlots.size());
-  if (pilcrow.has_runs()) own.emplace_back(std::string(), ready_run_records(pilcrow));
-  own.emplace_back(std::string(), crdt::Value(std::move(pilcrow.para_id)));
-  if (pilcrow.source_para_id) own.emplace_back(std::string(), crdt::Value(std::move(*pilcrow.source_para_id)));
+  // Made at their number and filled in place: no value is built beside the list and moved in.
+  const bool runs = pilcrow.has_runs();
+  Entries own((runs ? 1 : 0) + 1 + (pilcrow.source_para_id ? 1 : 0));
+  size_t at = 0;
+  if (runs) own[at++].second.set(std::move(pilcrow.records));
+  own[at++].second.set(std::move(pilcrow.para_id));
+  if (pilcrow.source_para_id) own[at].second.set(std::move(*pilcrow.source_para_id));
   return own;
 }
 
@@ -167,6 +177,9 @@ class AttributeMaps {
 // Text runs of a story mostly carry a few attribute maps over and over: each is converted once
 // and shared by the runs that carry it.
 Result<SharedMap, std::string> to_attribute_map(json::Object attributes) {
+  // Every paragraph end and most embeds carry none: one map stands for all of them.
+  static const SharedMap kNone = std::make_shared<const crdt::ValueMap>();
+  if (attributes.empty()) return kNone;
   AttributeMaps& maps = thread_scratch<AttributeMaps>();
   if (const SharedMap* known = maps.find(attributes)) return *known;
   // Only a small set is kept: a hostile document's may be large, and this outlives the call.
@@ -192,7 +205,7 @@ struct OpSink {
   std::vector<edit::StoryOp> ops{edit::story_op::Delete{0, 1}};
 
   void reserve(size_t n) { ops.reserve(ops.size() + n); }
-  void text(std::string text, SharedMap attributes, uint32_t index, const qmd::Utf16Measure&) {
+  void text(std::string&& text, const SharedMap& attributes, uint32_t index, const qmd::Utf16Measure&) {
     ops.emplace_back(edit::story_op::InsertText{std::move(text), *attributes, index});
   }
   void embed(std::string kind, std::vector<std::pair<std::string, crdt::Value>> payload, SharedMap attributes,
@@ -212,24 +225,25 @@ struct PieceSink {
     if (needed > story.pieces.capacity()) story.pieces.reserve(std::max(needed, 2 * story.pieces.capacity()));
   }
   // Each piece is built in its place in the list, not moved there.
-  void text(std::string text, SharedMap attributes, uint32_t, const qmd::Utf16Measure& measure) {
+  void text(std::string&& text, const SharedMap& attributes, uint32_t, const qmd::Utf16Measure& measure) {
     story.well_formed = story.well_formed && measure.well_formed;
     crdt::BulkInsert& piece = story.pieces.emplace_back();
     piece.text = std::move(text);
     // Counted again by the write otherwise, which reserves the story's units at once.
     if (measure.well_formed && measure.units <= UINT32_MAX) piece.units = static_cast<uint32_t>(measure.units);
-    piece.shared_attributes = share(std::move(attributes));
+    piece.shared_attributes = share(attributes);
   }
   void embed(std::string, std::vector<std::pair<std::string, crdt::Value>> entries, SharedMap attributes, uint32_t) {
     crdt::BulkInsert& piece = story.pieces.emplace_back();
-    piece.shared_attributes = share(std::move(attributes));
+    piece.shared_attributes = share(attributes);
     piece.embed = true;
     piece.entries = std::move(entries);
   }
   // An embed filled from prepared entries, `own` its own values (crdt::BulkInsert::prepared).
-  void prepared_embed(const std::shared_ptr<const crdt::PreparedEntries>& prepared, Entries own, SharedMap attributes) {
+  void prepared_embed(const std::shared_ptr<const crdt::PreparedEntries>& prepared, Entries own,
+                      const SharedMap& attributes) {
     crdt::BulkInsert& piece = story.pieces.emplace_back();
-    piece.shared_attributes = share(std::move(attributes));
+    piece.shared_attributes = share(attributes);
     piece.embed = true;
     piece.entries = std::move(own);
     piece.prepared = prepared.get();
@@ -242,11 +256,12 @@ struct PieceSink {
  private:
   // The map, held by the story once for all the pieces that carry it. A map held lives as long
   // as the story, so no other map can come to the address of one remembered here.
-  const crdt::ValueMap* share(SharedMap map) {
+  // The map is copied only when the story holds it first: a count taken and given back per piece.
+  const crdt::ValueMap* share(const SharedMap& map) {
     const crdt::ValueMap* raw = map.get();
     if (recent_.find_if([raw](const crdt::ValueMap* held) { return held == raw; }) != nullptr) return raw;
     recent_.keep(raw);
-    story.shared_attributes.push_back(std::move(map));
+    story.shared_attributes.push_back(map);
     return raw;
   }
 
@@ -273,7 +288,7 @@ class InsertionBuilder {
         if (!pending_text_.empty()) QMD_TRY(flush());
         if (shape != nullptr) {
           pending_shape_ = std::move(segment.shared_attributes);
-          pending_attributes_ = json::Object();
+          if (!pending_attributes_.empty()) pending_attributes_ = json::Object();
         } else {
           pending_shape_.reset();
           pending_attributes_ = std::move(segment.attributes);
@@ -299,12 +314,12 @@ class InsertionBuilder {
     if constexpr (Sink::kKindFirst) {
       // Found before the own values are taken from the pilcrow, which then holds no run records.
       const std::shared_ptr<const crdt::PreparedEntries>* prepared =
-          embed.ready && embed.kind == "pilcrow" ? &prepared_of(*embed.ready) : nullptr;
+          embed.ready && std::string_view(embed.kind) == "pilcrow" ? &prepared_of(*embed.ready) : nullptr;
       if (prepared != nullptr && *prepared != nullptr) {
         QMD_TRY(name_ready_pilcrow(*embed.ready, fonts_, named_));
         Entries own = ready_own_values(*embed.ready);
         QMD_TRY_ASSIGN(SharedMap attributes, to_attribute_map(std::move(segment.attributes)));
-        sink_.prepared_embed(*prepared, std::move(own), std::move(attributes));
+        sink_.prepared_embed(*prepared, std::move(own), attributes);
         position_ = advanced(position_, 1);
         return Ok{};
       }
@@ -335,18 +350,17 @@ class InsertionBuilder {
     const qmd::Utf16Measure measure = pending_measured_ ? qmd::Utf16Measure{pending_units_, true}
                                                         : qmd::measure_utf16(pending_text_);
     pending_measured_ = false;
-    std::string text = std::move(pending_text_);
-    pending_text_.clear();
-    SharedMap attributes;
+    // A look's map is handed on where the look holds it, not copied for the piece.
     if (pending_shape_ != nullptr) {
       if (pending_shape_->map == nullptr) return make_err(std::string(pending_shape_->failure));
-      attributes = pending_shape_->map;
+      sink_.text(std::move(pending_text_), pending_shape_->map, position_, measure);
       pending_shape_.reset();
     } else {
-      QMD_TRY_ASSIGN(attributes, to_attribute_map(std::move(pending_attributes_)));
+      QMD_TRY_ASSIGN(SharedMap attributes, to_attribute_map(std::move(pending_attributes_)));
+      pending_attributes_ = json::Object();
+      sink_.text(std::move(pending_text_), attributes, position_, measure);
     }
-    pending_attributes_ = json::Object();
-    sink_.text(std::move(text), std::move(attributes), position_, measure);
+    pending_text_.clear();
     position_ = advanced(position_, measure.units);
     return Ok{};
   }
@@ -382,13 +396,9 @@ template <class Sink>
 Status<std::string> add_segments(InsertionBuilder<Sink>& builder, Sink& sink, std::vector<SeededSegment>& segments) {
   // Room for one op per segment at most, so the list is never moved as it grows.
   sink.reserve(segments.size());
-  for (SeededSegment& segment : segments) {
-    QMD_TRY(builder.add(segment));
-    // What the op did not take is freed while it is still in cache, not in one walk at the end:
-    // the segment is destroyed where it stands, not moved out first, and an empty one left there.
-    std::destroy_at(&segment);
-    std::construct_at(&segment);
-  }
+  // What the ops did not take goes with the list, each segment destroyed once: one destroyed
+  // in the walk and made again empty was destroyed a second time with the list.
+  for (SeededSegment& segment : segments) QMD_TRY(builder.add(segment));
   return Ok{};
 }
 
@@ -505,6 +515,12 @@ Status<std::string> FreshStoryBuilder::add(std::vector<SeededSegment>& segments)
   Status<std::string> added = add_segments(parts_->builder, parts_->sink, segments);
   segments.clear();
   return added;
+}
+
+size_t FreshStoryBuilder::pieces() const { return parts_->sink.story.pieces.size(); }
+
+void FreshStoryBuilder::reserve_pieces(size_t n) {
+  if (n > parts_->sink.story.pieces.capacity()) parts_->sink.story.pieces.reserve(n);
 }
 
 Result<FreshStoryContent, std::string> FreshStoryBuilder::finish(std::string story_id, std::vector<RangeGroup> groups) {

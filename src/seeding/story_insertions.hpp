@@ -75,7 +75,10 @@ struct ReadyPilcrow {
   std::shared_ptr<const PilcrowShape> shape;
   // The run records, each made as its run is read (add_run).
   crdt::Array records;
-  // The shapes of the runs whose records name families, each once after the one before.
+  // The shapes of the runs whose records name families, each once after the one before: the
+  // first here, the others after it in `named`. A paragraph's runs mostly share one look, and a
+  // list for it alone was an allocation for the paragraph.
+  std::shared_ptr<const RunRecordShape> first_named;
   std::vector<std::shared_ptr<const RunRecordShape>> named;
   // The shape of the first run whose record does not convert: the pilcrow fails with its message.
   std::shared_ptr<const RunRecordShape> failed;
@@ -121,6 +124,9 @@ class FreshStoryBuilder {
   // batch the caller seeds next (which then moves no segment as it grows). Fails as
   // build_fresh_story does, and a builder that failed is not used again.
   Status<std::string> add(std::vector<SeededSegment>& segments);
+  // The pieces made so far, and room for `n` of them in all (none below the room there is).
+  size_t pieces() const;
+  void reserve_pieces(size_t n);
   // The content as `story_id`, with the comments of `groups`; the builder is spent.
   Result<FreshStoryContent, std::string> finish(std::string story_id, std::vector<RangeGroup> groups);
 

@@ -250,6 +250,41 @@ TEST(StoryInsertions, SharedAttributesBuildWhatTheirCopiesBuild) {
   }
 }
 
+TEST(StoryInsertions, ReadyPilcrowsNameTheFamiliesOfEveryLookOfTheirRuns) {
+  const auto first = run_record_shape(parsed(R"({"fontFamily":"First Font","text":""})").as_object());
+  const auto second = run_record_shape(parsed(R"({"fontFamily":{"ascii":"Second Font"},"text":""})").as_object());
+  const auto plain = run_record_shape(parsed(R"({"text":""})").as_object());
+  const auto shape = pilcrow_shape(json::Object{});
+  ASSERT_NE(shape, nullptr);
+  struct Case {
+    std::vector<std::shared_ptr<const RunRecordShape>> runs;
+    FontNames fonts;
+  };
+  const Case cases[] = {
+      {{first, second, plain, first}, {"First Font", "Second Font"}},
+      {{plain, second, second}, {"Second Font"}},
+      {{first}, {"First Font"}},
+      {{plain}, {}},
+  };
+  for (const Case& c : cases) {
+    auto ready = std::make_shared<ReadyPilcrow>();
+    ready->shape = shape;
+    ready->para_id = "p";
+    for (const auto& look : c.runs) {
+      std::string run_text = "x";
+      ready->add_run(look, run_text);
+    }
+    SeededStory story;
+    story.story_id = "body";
+    SeededSegment& pilcrow = story.segments.emplace_back();
+    pilcrow.content = SeededEmbed{"pilcrow", {}, ready};
+    pilcrow.length = 1;
+    auto built = build_fresh_story(std::move(story));
+    ASSERT_TRUE(built.ok());
+    EXPECT_EQ(built->fonts, c.fonts) << c.runs.size();
+  }
+}
+
 TEST(StoryInsertions, FontsComeTrimmedFromAttributesAndNestedPayloads) {
   SeededStory story;
   story.segments = {
