@@ -72,10 +72,14 @@ empty :=
 space := $(empty) $(empty)
 UNION_UNITS := $(foreach u,block extent fragment run,layout_input/union_$(u).cpp) \
   $(foreach u,block fragment measure run watermark,build_input/union_$(u).cpp)
-SANITIZER_ALONE := docx_read/block_content_reader.cpp docx_read/plain_block_building.cpp $(UNION_UNITS)
+# The control listing's walk of the stories alone took 36 s here on an idle core (its code, twice
+# over for the two roads it walks, not its headers): paired with the records' codecs it took 49 s,
+# near the limit, so it is compiled alone and the layer's other three units as one (38 s).
+SANITIZER_ALONE := docx_read/block_content_reader.cpp docx_read/plain_block_building.cpp control_listing/story_walk.cpp \
+  $(UNION_UNITS)
 SANITIZER_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=4 -DQMD_LAYER_BATCH_docx_model=2 -DQMD_LAYER_BATCH_docx_document=2 \
   -DQMD_LAYER_BATCH_layout_input=2 -DQMD_LAYER_BATCH_build_input=2 -DQMD_LAYER_BATCH_structured=2 -DQMD_LAYER_BATCH_structured_export=2 \
-  -DQMD_LAYER_BATCH_control_listing=2 '-DQMD_LAYER_ALONE=$(subst $(space),;,$(strip $(SANITIZER_ALONE)))'
+  -DQMD_LAYER_BATCH_control_listing=3 '-DQMD_LAYER_ALONE=$(subst $(space),;,$(strip $(SANITIZER_ALONE)))'
 # The release tree compiles each engine layer's units a few to an object too: at -O2 most of a
 # unit's time was instantiating and optimising the same record templates as its neighbours. Three
 # to an object, two for the layers whose threes came near the tree's limit (structured, build input,
