@@ -55,6 +55,11 @@ RELEASE_TESTS := -DQMD_THREAD_START_CHECK=ON -DQMD_TEST_LINK_FLAGS=-Wl,--strip-d
 # two cores with the cache off, two to an object and four: the reader suite's first sixteen units
 # 45.9 and 40.7 compile-seconds, the seeding's first twelve 30.3 and 25.2, the model's 83.7 and 68.1.
 SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON -DQMD_PCH_SHARE=8 -DQMD_TEST_BATCH=4
+# The fuzz targets' units four to an object (fuzz/CMakeLists.txt). Their units stay at the tree's
+# -O1: at -O0 they compiled in 299 compile-seconds where they took 403, but the linker took the
+# harnesses' unoptimised copies of inline engine code over the engine's, and the targets ran their
+# inputs 2 to 6 times slower (15 targets, each over the corpus it made in 15 s).
+SANITIZER_FUZZ := -DQMD_FUZZ_BATCH=4
 # The clang trees compile each engine layer's units a few to an object too (QMD_LAYER_UNITY,
 # cmake/QmdTargets.cmake; README "The two commands"): an engine unit spent most of its time parsing
 # the same headers and instantiating the same record templates as its neighbours, which a batch
@@ -171,7 +176,7 @@ build-asan:
 	$(call FRESH_IF_MOVED,build/sanitize)
 	$(AT_FIXED) cmake -S . -B build/sanitize $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_FUZZ=ON \
 	  -DQMD_BUILD_TESTS=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO)" \
-	  $(SANITIZER_TESTS) $(SANITIZER_LAYERS)
+	  $(SANITIZER_TESTS) $(SANITIZER_FUZZ) $(SANITIZER_LAYERS)
 	$(call BUILD_TREE,build/sanitize,$(AT_FIXED))
 
 build-fuzz: build-asan
