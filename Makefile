@@ -55,6 +55,11 @@ RELEASE_TESTS := -DQMD_THREAD_START_CHECK=ON -DQMD_TEST_LINK_FLAGS=-Wl,--strip-d
 # two cores with the cache off, two to an object and four: the reader suite's first sixteen units
 # 45.9 and 40.7 compile-seconds, the seeding's first twelve 30.3 and 25.2, the model's 83.7 and 68.1.
 SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON -DQMD_PCH_SHARE=8 -DQMD_TEST_BATCH=4
+# The fuzz targets' units four to an object (fuzz/CMakeLists.txt). Their units stay at the tree's
+# -O1: at -O0 they compiled in 299 compile-seconds where they took 403, but the linker took the
+# harnesses' unoptimised copies of inline engine code over the engine's, and the targets ran their
+# inputs 2 to 6 times slower (15 targets, each over the corpus it made in 15 s).
+SANITIZER_FUZZ := -DQMD_FUZZ_BATCH=4
 # The clang trees compile each engine layer's units a few to an object too (QMD_LAYER_UNITY,
 # cmake/QmdTargets.cmake; README "The two commands"): an engine unit spent most of its time parsing
 # the same headers and instantiating the same record templates as its neighbours, which a batch
@@ -72,10 +77,14 @@ empty :=
 space := $(empty) $(empty)
 UNION_UNITS := $(foreach u,block extent fragment run,layout_input/union_$(u).cpp) \
   $(foreach u,block fragment measure run watermark,build_input/union_$(u).cpp)
-SANITIZER_ALONE := docx_read/block_content_reader.cpp docx_read/plain_block_building.cpp $(UNION_UNITS)
+# The control listing's walk of the stories alone took 36 s here on an idle core (its code, twice
+# over for the two roads it walks, not its headers): paired with the records' codecs it took 49 s,
+# near the limit, so it is compiled alone and the layer's other three units as one (38 s).
+SANITIZER_ALONE := docx_read/block_content_reader.cpp docx_read/plain_block_building.cpp control_listing/story_walk.cpp \
+  $(UNION_UNITS)
 SANITIZER_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=4 -DQMD_LAYER_BATCH_docx_model=2 -DQMD_LAYER_BATCH_docx_document=2 \
   -DQMD_LAYER_BATCH_layout_input=2 -DQMD_LAYER_BATCH_build_input=2 -DQMD_LAYER_BATCH_structured=2 -DQMD_LAYER_BATCH_structured_export=2 \
-  -DQMD_LAYER_BATCH_control_listing=2 '-DQMD_LAYER_ALONE=$(subst $(space),;,$(strip $(SANITIZER_ALONE)))'
+  -DQMD_LAYER_BATCH_control_listing=3 '-DQMD_LAYER_ALONE=$(subst $(space),;,$(strip $(SANITIZER_ALONE)))'
 # The release tree compiles each engine layer's units a few to an object too: at -O2 most of a
 # unit's time was instantiating and optimising the same record templates as its neighbours. Three
 # to an object, two for the layers whose threes came near the tree's limit (structured, build input,
@@ -167,7 +176,7 @@ build-asan:
 	$(call FRESH_IF_MOVED,build/sanitize)
 	$(AT_FIXED) cmake -S . -B build/sanitize $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_FUZZ=ON \
 	  -DQMD_BUILD_TESTS=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO)" \
-	  $(SANITIZER_TESTS) $(SANITIZER_LAYERS)
+	  $(SANITIZER_TESTS) $(SANITIZER_FUZZ) $(SANITIZER_LAYERS)
 	$(call BUILD_TREE,build/sanitize,$(AT_FIXED))
 
 build-fuzz: build-asan
