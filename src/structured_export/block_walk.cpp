@@ -124,6 +124,8 @@ class Walker {
   }
 
   std::optional<FieldRoute> membership(const std::string& id) const {
+    // Most stories have no field result spanning blocks: no id is hashed for nothing.
+    if (state_.field_result_membership.empty()) return std::nullopt;
     const auto it = state_.field_result_membership.find(id);
     return it == state_.field_result_membership.end() ? std::nullopt : std::optional(it->second);
   }
@@ -152,7 +154,8 @@ class Walker {
       state_.paragraph_override.reset();
       return false;
     }
-    if (!state_.current_anchor_override() && state_.duplicate_paragraph_ids.count(paragraph.paragraph_id) != 0) {
+    if (!state_.current_anchor_override() && !state_.duplicate_paragraph_ids.empty() &&
+        state_.duplicate_paragraph_ids.count(paragraph.paragraph_id) != 0) {
       const Anchor unlocated = structured::UnlocatedAnchor{state_.story_id, structured::UnlocatedReason::duplicate_paragraph_id};
       push_diagnostic(ctx_, DiagnosticCode::ambiguous_identity, DiagnosticSeverity::warning, unlocated,
                       "Paragraph id " + paragraph.paragraph_id + " occurs more than once in story " + state_.story_id +
