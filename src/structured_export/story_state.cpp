@@ -276,6 +276,7 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
   edit::StoryContent* own_items = nullptr;
   if (opening.found.items) {
     items = std::move(opening.found.items);
+    own_items = opening.found.own_items;
   } else if (opening.walked_once) {
     edit::OnceRead read = edit::read_story_content_once(document.doc, opening.story_id, *text, txn);
     items = std::move(read.content);
