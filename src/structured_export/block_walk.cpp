@@ -1,6 +1,7 @@
 #include "structured_export/block_walk.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 #include <utility>
 
@@ -90,6 +91,7 @@ class Walker {
       emit_omitted_source_blocks(paragraph.paragraph_id);
       const size_t own_begin = cursor_;
       skip_before(paragraph.mark_position);
+      see_mark(i);
       if (added_by_seeding(paragraph)) {
         section_break_after(i);
         release_before(i);
@@ -103,6 +105,19 @@ class Walker {
   }
 
  private:
+  // A projection of the walk's own that left the marks' entries in the document gets those of
+  // paragraph `i` now, in the room the paragraph before it had: only the paragraph walked reads
+  // its mark's entries.
+  void see_mark(size_t i) {
+    if (state_.own_accepted == nullptr) return;
+    ParagraphProjection& paragraph = state_.own_accepted->paragraphs[i];
+    if (!paragraph.mark) return;
+    if (seen_mark_ != nullptr) seen_marks_ = std::move(seen_mark_->mark_attributes);
+    see_mark_entries(*paragraph.mark, state_.document.txn, seen_marks_);
+    paragraph.mark_attributes = std::move(seen_marks_);
+    seen_mark_ = &paragraph;
+  }
+
   // Once `i` is walked, the paragraph before it is behind every reader: a paragraph's walk looks
   // back at most at the one before it.
   // Of the items, the texts of those before the paragraph before `i` go too.
@@ -116,6 +131,16 @@ class Walker {
       std::vector<edit::StorySegment>& own = state_.own_items->segments;
       const uint32_t behind = state_.accepted->paragraphs[i - 1].start;
       for (; released_ < own.size() && own[released_].offset < behind; ++released_) std::string().swap(own[released_].text);
+      // Once as many items are behind the walk as ahead of it, the records behind go too: a
+      // long story's items would otherwise stand whole to its end. Moving those ahead each
+      // time halves what is held, so every item is moved a few times at most.
+      if (released_ >= kReleasedItemsKept && released_ >= own.size() - released_) {
+        std::vector<edit::StorySegment> ahead(std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(released_)),
+                                              std::make_move_iterator(own.end()));
+        own.swap(ahead);
+        cursor_ -= released_;
+        released_ = 0;
+      }
     }
   }
 
@@ -373,11 +398,17 @@ class Walker {
                        });
   }
 
+  // Fewer items than this behind the walk are left where they stand.
+  static constexpr size_t kReleasedItemsKept = 4096;
+
   WalkContext& ctx_;
   StoryState& state_;
   const BlockWalk& walk_;
+  // The items the walk reads; a read of the walk's own loses the records behind it as it goes.
   const std::vector<edit::StorySegment>& segments_;
   size_t released_ = 0;  // the items before it have let their texts go
+  MarkAttributes seen_marks_;  // the room for a mark's entries, between paragraphs
+  ParagraphProjection* seen_mark_ = nullptr;  // the paragraph holding that room
   size_t cursor_ = 0;
   uint32_t table_counter_ = 0;
   std::optional<PendingBlock> pending_;

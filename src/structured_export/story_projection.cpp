@@ -123,6 +123,20 @@ void ParagraphProjection::release_detail() {
   std::vector<ProjectedRun>().swap(runs);
   std::vector<crdt::ValueMap>().swap(field_embeds);
   mark_attributes = MarkAttributes();
+  mark.reset();
+}
+
+void see_mark_entries(const crdt::Map& mark, const crdt::Txn& txn, MarkAttributes& out) {
+  out.clear();
+  mark.visit_entries(txn, [&](std::string_view key, const crdt::Entry& entry) {
+    if (entry.value() != nullptr && key != "_kind" && key != "paraId") out.add(key, entry.value());
+  });
+}
+
+const crdt::Value* mark_entry(const ParagraphProjection& paragraph, const crdt::Txn& txn, std::string_view key) {
+  if (!paragraph.mark) return paragraph.mark_attributes.find(key);
+  const std::optional<crdt::Entry> entry = paragraph.mark->get(txn, key);
+  return entry ? entry->value() : nullptr;
 }
 
 crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn) {
@@ -135,7 +149,8 @@ crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn) {
 
 std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crdt::Txn& txn,
                                                 const session::SessionData* session, std::string_view story_id,
-                                                ProjectionView view, uint32_t limit, const ReadStory* read) {
+                                                ProjectionView view, uint32_t limit, const ReadStory* read,
+                                                MarkEntries entries) {
   std::shared_ptr<const edit::StoryContent> held;
   const edit::StoryContent* items = nullptr;
   if (read != nullptr) {
@@ -172,14 +187,19 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       // Those the projection reads itself are taken on the way.
       OwnMarkKeys mark;
       if (s.map) {
-        current->mark_attributes.reserve(s.map->len(txn));
+        const bool kept = entries == MarkEntries::kept;
+        if (kept) {
+          current->mark_attributes.reserve(s.map->len(txn));
+        } else {
+          current->mark = s.map;
+        }
         s.map->visit_entries(txn, [&](std::string_view key, const crdt::Entry& entry) {
           const crdt::Value* value = entry.value();
           if (value == nullptr || key == "_kind") return;
           if (key == "paraId") {
             current->paragraph_id = text_or_empty(value);
           } else {
-            current->mark_attributes.add(key, value);
+            if (kept) current->mark_attributes.add(key, value);
             mark.see(key, value);
           }
         });

@@ -50,6 +50,9 @@ struct ParagraphProjection {
   std::vector<crdt::ValueMap> field_embeds;
   std::optional<std::string> style;
   MarkAttributes mark_attributes;  // without "_kind" and "paraId"
+  // The mark itself when a projection leaves its entries where the document holds them, for its
+  // walk to see as it reaches the paragraph (`mark_attributes` empty until then).
+  std::optional<crdt::Map> mark;
   bool mark_tracked = false;
   // The mark's own insertion or deletion: its item's "ins" or its "pPrIns" (the deletion: "del"
   // or "pPrDel") present.
@@ -85,11 +88,22 @@ struct ReadStory {
   const edit::StoryContent& items;
 };
 
-// None when the story does not exist. Items that end past `limit` are not projected.
+enum class MarkEntries : uint8_t { kept, left };
+
+// None when the story does not exist. Items that end past `limit` are not projected. With
+// `MarkEntries::left` each paragraph keeps its `mark` instead of its `mark_attributes`.
 std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crdt::Txn& txn,
                                                 const session::SessionData* session, std::string_view story_id,
                                                 ProjectionView view, uint32_t limit = kNoPositionLimit,
-                                                const ReadStory* read = nullptr);
+                                                const ReadStory* read = nullptr, MarkEntries marks = MarkEntries::kept);
+
+// The mark's plain entries as `mark_attributes` holds them, seen in place, into `out` (emptied
+// first, its room kept).
+void see_mark_entries(const crdt::Map& mark, const crdt::Txn& txn, MarkAttributes& out);
+
+// The mark's entry `key` (neither "_kind" nor "paraId") whether the projection kept its entries
+// or left them.
+const crdt::Value* mark_entry(const ParagraphProjection& paragraph, const crdt::Txn& txn, std::string_view key);
 
 enum class ProjectionStatus : uint8_t { complete, cut, missing };
 

@@ -189,7 +189,7 @@ bool break_still_placed(StoryState& state, const session::PackageBreak& item, co
         if constexpr (std::is_same_v<Rule, session::placement::Always>) {
           return true;
         } else if constexpr (std::is_same_v<Rule, session::placement::WhilePageBreakBeforeRun>) {
-          return attribute_is_on(paragraph.mark_attributes.find("pageBreakBeforeRun"));
+          return attribute_is_on(mark_entry(paragraph, txn, "pageBreakBeforeRun"));
         } else {
           const auto position = session::resolve_moving_position(rule.position, state.document.doc);
           if (!position) return false;
@@ -295,7 +295,10 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
     if (!opening.walked_once || document.projections.holds(opening.story_id, view)) {
       return document.projections.bounded(txn, ctx.session, opening.story_id, view, limit, &read).first;
     }
-    auto projection = story_projection(document.doc, txn, ctx.session, opening.story_id, view, limit, &read);
+    // Its walk reads each mark's entries as it reaches the paragraph, one paragraph's at a time,
+    // where a long story's marks held whole were a large share of what the walk held.
+    auto projection = story_projection(document.doc, txn, ctx.session, opening.story_id, view, limit, &read,
+                                       MarkEntries::left);
     if (!projection) return nullptr;
     auto shared = std::make_shared<StoryProjection>(std::move(*projection));
     own = shared.get();
