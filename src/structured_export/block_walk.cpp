@@ -1,7 +1,6 @@
 #include "structured_export/block_walk.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <span>
 #include <utility>
 
@@ -131,16 +130,6 @@ class Walker {
       std::vector<edit::StorySegment>& own = state_.own_items->segments;
       const uint32_t behind = state_.accepted->paragraphs[i - 1].start;
       for (; released_ < own.size() && own[released_].offset < behind; ++released_) std::string().swap(own[released_].text);
-      // Once as many items are behind the walk as ahead of it, the records behind go too: a
-      // long story's items would otherwise stand whole to its end. Moving those ahead each
-      // time halves what is held, so every item is moved a few times at most.
-      if (released_ >= kReleasedItemsKept && released_ >= own.size() - released_) {
-        std::vector<edit::StorySegment> ahead(std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(released_)),
-                                              std::make_move_iterator(own.end()));
-        own.swap(ahead);
-        cursor_ -= released_;
-        released_ = 0;
-      }
     }
   }
 
@@ -398,13 +387,9 @@ class Walker {
                        });
   }
 
-  // Fewer items than this behind the walk are left where they stand.
-  static constexpr size_t kReleasedItemsKept = 4096;
-
   WalkContext& ctx_;
   StoryState& state_;
   const BlockWalk& walk_;
-  // The items the walk reads; a read of the walk's own loses the records behind it as it goes.
   const std::vector<edit::StorySegment>& segments_;
   size_t released_ = 0;  // the items before it have let their texts go
   MarkAttributes seen_marks_;  // the room for a mark's entries, between paragraphs
