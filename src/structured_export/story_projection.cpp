@@ -121,7 +121,6 @@ uint32_t segment_end(const edit::StorySegment& s) {
 
 void ParagraphProjection::release_detail() {
   std::vector<ProjectedRun>().swap(runs);
-  std::vector<crdt::ValueMap>().swap(field_embeds);
   mark_attributes = MarkAttributes();
   mark.reset();
 }
@@ -229,7 +228,11 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
         current->content_start = segment_end(s);
         continue;
       }
-      if (kind == "field") current->field_embeds.push_back(s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{});
+      if (kind == "field") {
+        projection.field_embeds.push_back(
+            FieldEmbed{static_cast<uint32_t>(std::min<size_t>(projection.paragraphs.size() - 1, UINT32_MAX)),
+                       s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{}});
+      }
       if (hidden) continue;
       current->has_visible_text = true;
       current->runs.push_back(ProjectedRun{text_offset, s.offset, 1, is_tracked, true});
@@ -246,6 +249,12 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       current->runs.push_back(ProjectedRun{text_offset, s.offset, s.length, is_tracked, false});
     }
     text_offset = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{text_offset} + s.length, UINT32_MAX));
+  }
+  // The paragraph still open when the items end has no mark and is no paragraph: its fields go
+  // with it.
+  const size_t open = projection.paragraphs.size() - 1;
+  while (!projection.field_embeds.empty() && projection.field_embeds.back().paragraph >= open) {
+    projection.field_embeds.pop_back();
   }
   projection.paragraphs.pop_back();
   return projection;

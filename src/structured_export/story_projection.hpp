@@ -45,9 +45,6 @@ struct ProjectedRun {
 struct ParagraphProjection {
   std::string paragraph_id;  // empty when the mark has none
   std::vector<ProjectedRun> runs;
-  // The plain attributes of each inline field embed, visible or not, in story order; nested
-  // shared types are left out.
-  std::vector<crdt::ValueMap> field_embeds;
   std::optional<std::string> style;
   MarkAttributes mark_attributes;  // without "_kind" and "paraId"
   // The mark itself when a projection leaves its entries where the document holds them, for its
@@ -65,9 +62,16 @@ struct ParagraphProjection {
   // Whether its visible text (each visible inline embed counting as a character) is not empty.
   bool has_visible_text = false;
 
-  // Lets go of what only the walk of this paragraph reads (its runs, field embeds and mark
-  // entries); its identity, style, flags and positions stay.
+  // Lets go of what only the walk of this paragraph reads (its runs and mark entries); its
+  // identity, style, flags and positions stay.
   void release_detail();
+};
+
+// The plain attributes of an inline field embed, visible or not; nested shared types are left
+// out.
+struct FieldEmbed {
+  uint32_t paragraph = 0;  // its index among the projection's paragraphs
+  crdt::ValueMap entries;
 };
 
 struct StoryProjection {
@@ -75,6 +79,9 @@ struct StoryProjection {
   std::vector<ParagraphProjection> paragraphs;
   ProjectionView view = ProjectionView::accepted;
   bool complete = true;
+  // Of every paragraph, in story order: few paragraphs hold a field, and each paragraph's record
+  // stands through its story's walk.
+  std::vector<FieldEmbed> field_embeds;
 };
 
 // The plain entries of an embedded map; entries holding shared types are left out.

@@ -85,18 +85,25 @@ void record_unread(StoryState& state, const Segments& items, const crdt::Txn& tx
 }
 
 void find_field_results(StoryState& state) {
-  const auto& paragraphs = state.accepted->paragraphs;
-  for (uint64_t i = 0; i < paragraphs.size(); ++i) {
-    uint64_t ordinal = 0;
-    for (const crdt::ValueMap& field : paragraphs[i].field_embeds) {
-      if (!is_block_result_field(field)) continue;
-      for (const crdt::Value& id : field.find("fieldResultBlocks")->as_array()) {
-        if (!id.is_string()) continue;
-        state.field_result_membership.insert_or_assign(id.as_string(), FieldRoute{i, ordinal});
-        state.field_result_openers.insert(i);
-      }
-      ++ordinal;
+  uint64_t paragraph = 0;
+  uint64_t ordinal = 0;  // among the paragraph's block-result fields
+  for (const FieldEmbed& embed : state.accepted->field_embeds) {
+    if (embed.paragraph != paragraph) {
+      paragraph = embed.paragraph;
+      ordinal = 0;
     }
+    const crdt::ValueMap& field = embed.entries;
+    if (!is_block_result_field(field)) continue;
+    for (const crdt::Value& id : field.find("fieldResultBlocks")->as_array()) {
+      if (!id.is_string()) continue;
+      state.field_result_membership.insert_or_assign(id.as_string(), FieldRoute{paragraph, ordinal});
+      state.field_result_openers.insert(paragraph);
+    }
+    ++ordinal;
+  }
+  // Nothing else reads them: a projection of the walk's own lets them go before its walk.
+  for (StoryProjection* own : {state.own_accepted, state.own_original}) {
+    if (own != nullptr) std::vector<FieldEmbed>().swap(own->field_embeds);
   }
 }
 
