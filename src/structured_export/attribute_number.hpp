@@ -27,6 +27,11 @@ class MarkAttributes {
   explicit MarkAttributes(crdt::ValueMap held) : held_(std::move(held)) {}
 
   void reserve(size_t n) { seen_.reserve(n); }
+  // Holds nothing again; the room for keys stays.
+  void clear() {
+    seen_.clear();
+    held_ = crdt::ValueMap();
+  }
   // A key given again keeps its last value.
   void add(std::string_view key, const crdt::Value* value);
   const crdt::Value* find(std::string_view key) const;

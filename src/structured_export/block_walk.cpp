@@ -90,6 +90,7 @@ class Walker {
       emit_omitted_source_blocks(paragraph.paragraph_id);
       const size_t own_begin = cursor_;
       skip_before(paragraph.mark_position);
+      see_mark(i);
       if (added_by_seeding(paragraph)) {
         section_break_after(i);
         release_before(i);
@@ -103,6 +104,19 @@ class Walker {
   }
 
  private:
+  // A projection of the walk's own that left the marks' entries in the document gets those of
+  // paragraph `i` now, in the room the paragraph before it had: only the paragraph walked reads
+  // its mark's entries.
+  void see_mark(size_t i) {
+    if (state_.own_accepted == nullptr) return;
+    ParagraphProjection& paragraph = state_.own_accepted->paragraphs[i];
+    if (!paragraph.mark) return;
+    if (seen_mark_ != nullptr) seen_marks_ = std::move(seen_mark_->mark_attributes);
+    see_mark_entries(*paragraph.mark, state_.document.txn, seen_marks_);
+    paragraph.mark_attributes = std::move(seen_marks_);
+    seen_mark_ = &paragraph;
+  }
+
   // Once `i` is walked, the paragraph before it is behind every reader: a paragraph's walk looks
   // back at most at the one before it.
   // Of the items, the texts of those before the paragraph before `i` go too.
@@ -124,6 +138,8 @@ class Walker {
   }
 
   std::optional<FieldRoute> membership(const std::string& id) const {
+    // Most stories have no field result spanning blocks: no id is hashed for nothing.
+    if (state_.field_result_membership.empty()) return std::nullopt;
     const auto it = state_.field_result_membership.find(id);
     return it == state_.field_result_membership.end() ? std::nullopt : std::optional(it->second);
   }
@@ -152,7 +168,8 @@ class Walker {
       state_.paragraph_override.reset();
       return false;
     }
-    if (!state_.current_anchor_override() && state_.duplicate_paragraph_ids.count(paragraph.paragraph_id) != 0) {
+    if (!state_.current_anchor_override() && !state_.duplicate_paragraph_ids.empty() &&
+        state_.duplicate_paragraph_ids.count(paragraph.paragraph_id) != 0) {
       const Anchor unlocated = structured::UnlocatedAnchor{state_.story_id, structured::UnlocatedReason::duplicate_paragraph_id};
       push_diagnostic(ctx_, DiagnosticCode::ambiguous_identity, DiagnosticSeverity::warning, unlocated,
                       "Paragraph id " + paragraph.paragraph_id + " occurs more than once in story " + state_.story_id +
@@ -375,6 +392,8 @@ class Walker {
   const BlockWalk& walk_;
   const std::vector<edit::StorySegment>& segments_;
   size_t released_ = 0;  // the items before it have let their texts go
+  MarkAttributes seen_marks_;  // the room for a mark's entries, between paragraphs
+  ParagraphProjection* seen_mark_ = nullptr;  // the paragraph holding that room
   size_t cursor_ = 0;
   uint32_t table_counter_ = 0;
   std::optional<PendingBlock> pending_;

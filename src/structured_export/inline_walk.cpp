@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -76,6 +77,7 @@ class ParagraphWalk {
         accepted_(&state.accepted->paragraphs[index]),
         original_(state.original && index < state.original->paragraphs.size() ? &state.original->paragraphs[index]
                                                                               : nullptr) {
+    if (state.package_only_items.empty()) return;
     if (auto found = state.package_only_items.find(accepted_->paragraph_id);
         found != state.package_only_items.end()) {
       package_only_ = std::move(found->second);
@@ -226,7 +228,9 @@ class ParagraphWalk {
   // A part of a text item holding no package-only item, `units` long: text cut at its tabs.
   // The last part of the item (`last`) hands the item's shared fields to its last inline.
   // False when a charge stopped the export.
-  bool text_part(std::string_view part, uint64_t units, uint32_t& position, ItemBase& base, bool last) {
+  // `whole` is the item's text when this part is all of it and the walk may take it.
+  bool text_part(std::string_view part, uint64_t units, uint32_t& position, ItemBase& base, bool last,
+                 std::string* whole_text = nullptr) {
     for (bool first = true;; first = false) {
       const size_t tab = part.find('\t');
       const std::string_view piece = part.substr(0, tab);
@@ -245,7 +249,9 @@ class ParagraphWalk {
         // A part without tabs is its one piece, whose length is already known.
         const bool whole = first && tab == std::string_view::npos;
         const uint32_t end = advanced(position, whole ? units : qmd::utf16_length(piece));
-        if (final_piece) {
+        if (final_piece && whole && whole_text != nullptr) {
+          append_last(base, structured::TextInline{std::move(*whole_text)}, position, end);
+        } else if (final_piece) {
           append_last(base, structured::TextInline{std::string(piece)}, position, end);
         } else {
           append(base, structured::TextInline{std::string(piece)}, position, end);
@@ -273,12 +279,23 @@ class ParagraphWalk {
       const qmd::Utf8Prefix prefix =
           cut ? qmd::utf8_prefix_of_units(rest, package_only_[next_].position - position)
               : qmd::Utf8Prefix{rest.size(), remaining};
-      if (!text_part(rest.substr(0, prefix.bytes), prefix.units, position, base, !cut)) return;
+      // A text read for this walk alone is taken whole by its one inline instead of copied: no
+      // reader comes back to an item once its paragraph is walked.
+      std::string* whole = !cut && rest.size() == s.text.size() ? own_text(s) : nullptr;
+      if (!text_part(rest.substr(0, prefix.bytes), prefix.units, position, base, !cut, whole)) return;
       if (!cut || ctx_.stopped) return;
       remaining -= std::min(remaining, prefix.units);
       rest.remove_prefix(prefix.bytes);
       place(package_only_[next_++]);
     }
+  }
+
+  std::string* own_text(const edit::StorySegment& s) const {
+    edit::StoryContent* own = state_.own_items;
+    if (own == nullptr || own->segments.empty()) return nullptr;
+    const edit::StorySegment* first = own->segments.data();
+    if (std::less<>()(&s, first) || !std::less<>()(&s, first + own->segments.size())) return nullptr;
+    return &own->segments[static_cast<size_t>(&s - first)].text;
   }
 
   void embed_step(const edit::StorySegment& s, ItemBase item, const crdt::ValueMap& embed,

@@ -121,8 +121,21 @@ uint32_t segment_end(const edit::StorySegment& s) {
 
 void ParagraphProjection::release_detail() {
   std::vector<ProjectedRun>().swap(runs);
-  std::vector<crdt::ValueMap>().swap(field_embeds);
   mark_attributes = MarkAttributes();
+  mark.reset();
+}
+
+void see_mark_entries(const crdt::Map& mark, const crdt::Txn& txn, MarkAttributes& out) {
+  out.clear();
+  mark.visit_entries(txn, [&](std::string_view key, const crdt::Entry& entry) {
+    if (entry.value() != nullptr && key != "_kind" && key != "paraId") out.add(key, entry.value());
+  });
+}
+
+const crdt::Value* mark_entry(const ParagraphProjection& paragraph, const crdt::Txn& txn, std::string_view key) {
+  if (!paragraph.mark) return paragraph.mark_attributes.find(key);
+  const std::optional<crdt::Entry> entry = paragraph.mark->get(txn, key);
+  return entry ? entry->value() : nullptr;
 }
 
 crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn) {
@@ -135,7 +148,8 @@ crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn) {
 
 std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crdt::Txn& txn,
                                                 const session::SessionData* session, std::string_view story_id,
-                                                ProjectionView view, uint32_t limit, const ReadStory* read) {
+                                                ProjectionView view, uint32_t limit, const ReadStory* read,
+                                                MarkEntries entries) {
   std::shared_ptr<const edit::StoryContent> held;
   const edit::StoryContent* items = nullptr;
   if (read != nullptr) {
@@ -172,14 +186,19 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       // Those the projection reads itself are taken on the way.
       OwnMarkKeys mark;
       if (s.map) {
-        current->mark_attributes.reserve(s.map->len(txn));
+        const bool kept = entries == MarkEntries::kept;
+        if (kept) {
+          current->mark_attributes.reserve(s.map->len(txn));
+        } else {
+          current->mark = s.map;
+        }
         s.map->visit_entries(txn, [&](std::string_view key, const crdt::Entry& entry) {
           const crdt::Value* value = entry.value();
           if (value == nullptr || key == "_kind") return;
           if (key == "paraId") {
             current->paragraph_id = text_or_empty(value);
           } else {
-            current->mark_attributes.add(key, value);
+            if (kept) current->mark_attributes.add(key, value);
             mark.see(key, value);
           }
         });
@@ -209,7 +228,11 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
         current->content_start = segment_end(s);
         continue;
       }
-      if (kind == "field") current->field_embeds.push_back(s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{});
+      if (kind == "field") {
+        projection.field_embeds.push_back(
+            FieldEmbed{static_cast<uint32_t>(std::min<size_t>(projection.paragraphs.size() - 1, UINT32_MAX)),
+                       s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{}});
+      }
       if (hidden) continue;
       current->has_visible_text = true;
       current->runs.push_back(ProjectedRun{text_offset, s.offset, 1, is_tracked, true});
@@ -226,6 +249,12 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       current->runs.push_back(ProjectedRun{text_offset, s.offset, s.length, is_tracked, false});
     }
     text_offset = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{text_offset} + s.length, UINT32_MAX));
+  }
+  // The paragraph still open when the items end has no mark and is no paragraph: its fields go
+  // with it.
+  const size_t open = projection.paragraphs.size() - 1;
+  while (!projection.field_embeds.empty() && projection.field_embeds.back().paragraph >= open) {
+    projection.field_embeds.pop_back();
   }
   projection.paragraphs.pop_back();
   return projection;

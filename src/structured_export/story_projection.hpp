@@ -45,11 +45,11 @@ struct ProjectedRun {
 struct ParagraphProjection {
   std::string paragraph_id;  // empty when the mark has none
   std::vector<ProjectedRun> runs;
-  // The plain attributes of each inline field embed, visible or not, in story order; nested
-  // shared types are left out.
-  std::vector<crdt::ValueMap> field_embeds;
   std::optional<std::string> style;
   MarkAttributes mark_attributes;  // without "_kind" and "paraId"
+  // The mark itself when a projection leaves its entries where the document holds them, for its
+  // walk to see as it reaches the paragraph (`mark_attributes` empty until then).
+  std::optional<crdt::Map> mark;
   bool mark_tracked = false;
   // The mark's own insertion or deletion: its item's "ins" or its "pPrIns" (the deletion: "del"
   // or "pPrDel") present.
@@ -62,9 +62,16 @@ struct ParagraphProjection {
   // Whether its visible text (each visible inline embed counting as a character) is not empty.
   bool has_visible_text = false;
 
-  // Lets go of what only the walk of this paragraph reads (its runs, field embeds and mark
-  // entries); its identity, style, flags and positions stay.
+  // Lets go of what only the walk of this paragraph reads (its runs and mark entries); its
+  // identity, style, flags and positions stay.
   void release_detail();
+};
+
+// The plain attributes of an inline field embed, visible or not; nested shared types are left
+// out.
+struct FieldEmbed {
+  uint32_t paragraph = 0;  // its index among the projection's paragraphs
+  crdt::ValueMap entries;
 };
 
 struct StoryProjection {
@@ -72,6 +79,9 @@ struct StoryProjection {
   std::vector<ParagraphProjection> paragraphs;
   ProjectionView view = ProjectionView::accepted;
   bool complete = true;
+  // Of every paragraph, in story order: few paragraphs hold a field, and each paragraph's record
+  // stands through its story's walk.
+  std::vector<FieldEmbed> field_embeds;
 };
 
 // The plain entries of an embedded map; entries holding shared types are left out.
@@ -85,11 +95,22 @@ struct ReadStory {
   const edit::StoryContent& items;
 };
 
-// None when the story does not exist. Items that end past `limit` are not projected.
+enum class MarkEntries : uint8_t { kept, left };
+
+// None when the story does not exist. Items that end past `limit` are not projected. With
+// `MarkEntries::left` each paragraph keeps its `mark` instead of its `mark_attributes`.
 std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crdt::Txn& txn,
                                                 const session::SessionData* session, std::string_view story_id,
                                                 ProjectionView view, uint32_t limit = kNoPositionLimit,
-                                                const ReadStory* read = nullptr);
+                                                const ReadStory* read = nullptr, MarkEntries marks = MarkEntries::kept);
+
+// The mark's plain entries as `mark_attributes` holds them, seen in place, into `out` (emptied
+// first, its room kept).
+void see_mark_entries(const crdt::Map& mark, const crdt::Txn& txn, MarkAttributes& out);
+
+// The mark's entry `key` (neither "_kind" nor "paraId") whether the projection kept its entries
+// or left them.
+const crdt::Value* mark_entry(const ParagraphProjection& paragraph, const crdt::Txn& txn, std::string_view key);
 
 enum class ProjectionStatus : uint8_t { complete, cut, missing };
 

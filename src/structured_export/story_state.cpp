@@ -85,18 +85,25 @@ void record_unread(StoryState& state, const Segments& items, const crdt::Txn& tx
 }
 
 void find_field_results(StoryState& state) {
-  const auto& paragraphs = state.accepted->paragraphs;
-  for (uint64_t i = 0; i < paragraphs.size(); ++i) {
-    uint64_t ordinal = 0;
-    for (const crdt::ValueMap& field : paragraphs[i].field_embeds) {
-      if (!is_block_result_field(field)) continue;
-      for (const crdt::Value& id : field.find("fieldResultBlocks")->as_array()) {
-        if (!id.is_string()) continue;
-        state.field_result_membership.insert_or_assign(id.as_string(), FieldRoute{i, ordinal});
-        state.field_result_openers.insert(i);
-      }
-      ++ordinal;
+  uint64_t paragraph = 0;
+  uint64_t ordinal = 0;  // among the paragraph's block-result fields
+  for (const FieldEmbed& embed : state.accepted->field_embeds) {
+    if (embed.paragraph != paragraph) {
+      paragraph = embed.paragraph;
+      ordinal = 0;
     }
+    const crdt::ValueMap& field = embed.entries;
+    if (!is_block_result_field(field)) continue;
+    for (const crdt::Value& id : field.find("fieldResultBlocks")->as_array()) {
+      if (!id.is_string()) continue;
+      state.field_result_membership.insert_or_assign(id.as_string(), FieldRoute{paragraph, ordinal});
+      state.field_result_openers.insert(paragraph);
+    }
+    ++ordinal;
+  }
+  // Nothing else reads them: a projection of the walk's own lets them go before its walk.
+  for (StoryProjection* own : {state.own_accepted, state.own_original}) {
+    if (own != nullptr) std::vector<FieldEmbed>().swap(own->field_embeds);
   }
 }
 
@@ -189,7 +196,7 @@ bool break_still_placed(StoryState& state, const session::PackageBreak& item, co
         if constexpr (std::is_same_v<Rule, session::placement::Always>) {
           return true;
         } else if constexpr (std::is_same_v<Rule, session::placement::WhilePageBreakBeforeRun>) {
-          return attribute_is_on(paragraph.mark_attributes.find("pageBreakBeforeRun"));
+          return attribute_is_on(mark_entry(paragraph, txn, "pageBreakBeforeRun"));
         } else {
           const auto position = session::resolve_moving_position(rule.position, state.document.doc);
           if (!position) return false;
@@ -276,6 +283,7 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
   edit::StoryContent* own_items = nullptr;
   if (opening.found.items) {
     items = std::move(opening.found.items);
+    own_items = opening.found.own_items;
   } else if (opening.walked_once) {
     edit::OnceRead read = edit::read_story_content_once(document.doc, opening.story_id, *text, txn);
     items = std::move(read.content);
@@ -294,7 +302,10 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
     if (!opening.walked_once || document.projections.holds(opening.story_id, view)) {
       return document.projections.bounded(txn, ctx.session, opening.story_id, view, limit, &read).first;
     }
-    auto projection = story_projection(document.doc, txn, ctx.session, opening.story_id, view, limit, &read);
+    // Its walk reads each mark's entries as it reaches the paragraph, one paragraph's at a time,
+    // where a long story's marks held whole were a large share of what the walk held.
+    auto projection = story_projection(document.doc, txn, ctx.session, opening.story_id, view, limit, &read,
+                                       MarkEntries::left);
     if (!projection) return nullptr;
     auto shared = std::make_shared<StoryProjection>(std::move(*projection));
     own = shared.get();

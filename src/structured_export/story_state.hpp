@@ -131,6 +131,8 @@ struct FoundStory {
   // Both or neither; the projection is the whole story's.
   std::shared_ptr<const edit::StoryContent> items;
   std::shared_ptr<const StoryProjection> accepted;
+  // The items when read for the one walk of the story (no read kept them), which it may thin.
+  edit::StoryContent* own_items = nullptr;
 };
 
 struct StoryOpening {

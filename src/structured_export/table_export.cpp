@@ -224,6 +224,7 @@ CellStory cell_story(const WalkContext& ctx, const StoryState& state, const std:
   if (!projection) return out;
   out.accepted = std::make_shared<const StoryProjection>(std::move(*projection));
   out.found.items = std::move(read.content);
+  out.found.own_items = read.own;
   out.found.accepted = out.accepted;
   return out;
 }

@@ -4,6 +4,7 @@
 // result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -405,4 +406,56 @@ TEST(BlockWalk, APendingParagraphCollectsTheBlocksOfItsFieldResult) {
 }
 
 }  // namespace
+// A long story read and projected for its walk alone, which thins both behind it as it goes,
+// gives the blocks a read the document keeps gives.
+TEST(BlockWalk, ALongStoryReadForItsWalkAloneGivesWhatAKeptReadGives) {
+  edit::EditingDoc doc;
+  ASSERT_TRUE(edit::create_stories(doc, std::vector<std::string>{"body"}).ok());
+  {
+    auto txn = doc.doc().write(doc.local_origin());
+    ASSERT_TRUE(txn.ok());
+    auto body = edit::story_text(*txn, "body");
+    ASSERT_TRUE(body.ok());
+    for (int i = 0; i < 9000; ++i) {
+      const uint32_t at = body->len(*txn) - 1;
+      const std::string text = "Paragraph " + std::to_string(i) + ", long enough to be held apart";
+      ASSERT_TRUE(body->insert(*txn, at, text, i % 3 == 0 ? crdt::ValueMap{{"bold", true}} : crdt::ValueMap{}).ok());
+      if (i % 7 == 0) ASSERT_TRUE(body->insert(*txn, at + 11, "\t").ok());
+      auto mark = body->insert_embed(*txn, body->len(*txn) - 1);
+      ASSERT_TRUE(mark.ok());
+      ASSERT_TRUE(mark->insert(*txn, "_kind", crdt::Value("pilcrow")).ok());
+      ASSERT_TRUE(mark->insert(*txn, "paraId", crdt::Value("P" + std::to_string(i))).ok());
+      if (i % 5 == 0) ASSERT_TRUE(mark->insert(*txn, "outlineLevel", crdt::Value(int64_t{i % 9})).ok());
+      if (i % 11 == 0) {
+        auto page = body->insert_embed(*txn, body->len(*txn) - 1);
+        ASSERT_TRUE(page.ok());
+        ASSERT_TRUE(page->insert(*txn, "_kind", crdt::Value("pageBreak")).ok());
+      }
+    }
+  }
+  const auto walk_body_whole = [&] {
+    ExportOptions o = options();
+    o.max_blocks = 100000;
+    o.max_bytes = 64 << 20;
+    WalkContext ctx(o, nullptr);
+    ctx.result.stories.push_back(structured::ExportStory{.story = "body"});
+    ProjectionCache projections(doc);
+    const crdt::ReadTxn txn = doc.doc().read();
+    walk_story_blocks(ctx, BlockWalk{{doc, txn, projections}, "body", nullptr, std::nullopt});
+    EXPECT_FALSE(ctx.stopped);
+    return std::move(ctx.result.stories.back().blocks);
+  };
+  const std::vector<Block> own = walk_body_whole();
+  {
+    const crdt::ReadTxn txn = doc.doc().read();
+    ASSERT_NE(edit::read_story_content(doc, "body", edit::story_text(txn, "body").value(), txn), nullptr);
+  }
+  const std::vector<Block> kept = walk_body_whole();
+  ASSERT_EQ(own.size(), 9000u + 819u + 1u);
+  EXPECT_TRUE(own == kept);
+  EXPECT_TRUE(std::any_of(own.begin(), own.end(), [](const Block& b) {
+    return std::holds_alternative<structured::HeadingBlock>(b.body);
+  }));
+}
+
 }  // namespace qmd::structured_export::block_walk_test

@@ -74,7 +74,8 @@ class Paragraph {
     std::map<std::pair<uint64_t, uint64_t>, Anchor> field_result_anchors;
   };
 
-  Walked walk(const ExportOptions& o, std::optional<Anchor> paragraph_override = std::nullopt) {
+  // With `own_read`, the paragraph's items are a read of the walk's own, which it may thin.
+  Walked walk(const ExportOptions& o, std::optional<Anchor> paragraph_override = std::nullopt, bool own_read = false) {
     WalkContext ctx(o, nullptr);
     ProjectionCache projections(doc_);
     const crdt::ReadTxn txn = doc_.doc().read();
@@ -89,8 +90,10 @@ class Paragraph {
     for (const auto& s : state.items->segments) {
       if (s.offset >= paragraph.content_start && s.offset < paragraph.mark_position) own.push_back(s);
     }
+    edit::StoryContent content{std::move(own)};
+    if (own_read) state.own_items = &content;
     Walked w;
-    walk_paragraph_inlines(w.inlines, ctx, state, 0, own, 0);
+    walk_paragraph_inlines(w.inlines, ctx, state, 0, content.segments, 0);
     w.excluded = ctx.revision_content_excluded;
     w.stopped = ctx.stopped;
     w.diagnostics = ctx.pending;
@@ -174,6 +177,24 @@ TEST(InlineWalk, TextIsCutAtTabsAndCountedInUtf16Units) {
     p.text(c.text);
     EXPECT_EQ(described(p.walk(walk_options()).inlines), c.inlines) << c.text;
   }
+}
+
+TEST(InlineWalk, AReadOfTheWalksOwnGivesTheTextsAKeptReadGives) {
+  Paragraph p;
+  p.text("a text longer than a short string")
+      .text("cut\tat a tab", {{"bold", true}})
+      .text("cut by a break", {{"italic", true}})
+      .text("deleted text", {{"del", change("1")}})
+      .package_only(50, page_break());
+  for (const auto& o : {walk_options(), walk_options(structured::RevisionView::markup)}) {
+    const std::vector<std::string> kept = described(p.walk(o).inlines);
+    EXPECT_EQ(described(p.walk(o, std::nullopt, true).inlines), kept);
+    // The kept read is the document's, shared with every later reader: a walk leaves it whole.
+    EXPECT_EQ(described(p.walk(o).inlines), kept);
+  }
+  EXPECT_EQ(described(p.walk(walk_options(), std::nullopt, true).inlines),
+            (std::vector<std::string>{"a text longer than a short string@a0-33", "cut@a33-36", "<tab>@a36-37",
+                                      "at a tab@a37-45", "cut b@a45-50", "<page>@P", "y a break@a50-59"}));
 }
 
 TEST(InlineWalk, PackageOnlyItemsStandWhereTheyWere) {
