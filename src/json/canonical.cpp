@@ -12,6 +12,30 @@
 
 namespace qmd::json {
 
+CanonicalValue::CanonicalValue() = default;
+CanonicalValue::CanonicalValue(V v) : v_(std::move(v)) {}
+QMD_SPECIAL_MEMBERS_DEFINED(CanonicalValue)
+bool operator==(const CanonicalValue& a, const CanonicalValue& b) { return a.v_ == b.v_; }
+bool operator==(const CanonicalValue::Entries& a, const CanonicalValue::Entries& b) { return a.list == b.list; }
+bool operator==(const CanonicalValue::MapEntries& a, const CanonicalValue::MapEntries& b) { return a.list == b.list; }
+
+CanonicalValue CanonicalValue::boolean(bool b) { return CanonicalValue(V(b)); }
+CanonicalValue CanonicalValue::string(std::string s) { return CanonicalValue(V(std::move(s))); }
+CanonicalValue CanonicalValue::number(double d) { return CanonicalValue(V(d)); }
+CanonicalValue CanonicalValue::array(std::vector<CanonicalValue> a) { return CanonicalValue(V(std::move(a))); }
+CanonicalValue CanonicalValue::object(CanonicalEntries e) { return CanonicalValue(V(Entries{std::move(e)})); }
+CanonicalValue CanonicalValue::map(CanonicalEntries e) { return CanonicalValue(V(MapEntries{std::move(e)})); }
+CanonicalValue CanonicalValue::bytes(std::string data) { return CanonicalValue(V(Bytes{std::move(data)})); }
+
+CanonicalValue::Kind CanonicalValue::kind() const { return static_cast<Kind>(v_.index()); }
+bool CanonicalValue::as_bool() const { return std::get<bool>(v_); }
+const std::string& CanonicalValue::as_string() const { return std::get<std::string>(v_); }
+double CanonicalValue::as_number() const { return std::get<double>(v_); }
+const std::vector<CanonicalValue>& CanonicalValue::as_array() const { return std::get<std::vector<CanonicalValue>>(v_); }
+const CanonicalEntries& CanonicalValue::as_object() const { return std::get<Entries>(v_).list; }
+const CanonicalEntries& CanonicalValue::as_map() const { return std::get<MapEntries>(v_).list; }
+const std::string& CanonicalValue::as_bytes() const { return std::get<Bytes>(v_).data; }
+
 std::string CanonicalError::message() const {
   switch (kind) {
     case Kind::duplicate_object_key: return "canonical object contains duplicate key " + debug_quoted(detail);

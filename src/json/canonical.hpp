@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "base/special_members.hpp"
 #include "json/json_error.hpp"
 #include "json/value.hpp"
 
@@ -33,6 +34,8 @@ struct CanonicalError {
 class CanonicalValue;
 using CanonicalEntries = std::vector<std::pair<std::string, CanonicalValue>>;
 
+// Its members are defined once in the json library: inline, each unit that included this
+// header compiled the variant's copies, comparison, destruction and accessors again.
 class CanonicalValue {
  public:
   enum class Kind : uint8_t { null, boolean, string, number, array, object, map, bytes };
@@ -40,7 +43,6 @@ class CanonicalValue {
     std::string data;
     friend bool operator==(const Bytes&, const Bytes&) = default;
   };
-  // Equality of these two is defined below the class, which it needs whole.
   struct Entries {
     CanonicalEntries list;
     friend bool operator==(const Entries&, const Entries&);
@@ -50,37 +52,31 @@ class CanonicalValue {
     friend bool operator==(const MapEntries&, const MapEntries&);
   };
 
-  CanonicalValue() = default;
-  static CanonicalValue boolean(bool b) { return CanonicalValue(V(b)); }
-  static CanonicalValue string(std::string s) { return CanonicalValue(V(std::move(s))); }
-  static CanonicalValue number(double d) { return CanonicalValue(V(d)); }
-  static CanonicalValue array(std::vector<CanonicalValue> a) { return CanonicalValue(V(std::move(a))); }
-  static CanonicalValue object(CanonicalEntries e) { return CanonicalValue(V(Entries{std::move(e)})); }
-  static CanonicalValue map(CanonicalEntries e) { return CanonicalValue(V(MapEntries{std::move(e)})); }
-  static CanonicalValue bytes(std::string data) { return CanonicalValue(V(Bytes{std::move(data)})); }
+  CanonicalValue();
+  QMD_SPECIAL_MEMBERS_DECLARED(CanonicalValue);
+  static CanonicalValue boolean(bool b);
+  static CanonicalValue string(std::string s);
+  static CanonicalValue number(double d);
+  static CanonicalValue array(std::vector<CanonicalValue> a);
+  static CanonicalValue object(CanonicalEntries e);
+  static CanonicalValue map(CanonicalEntries e);
+  static CanonicalValue bytes(std::string data);
 
-  Kind kind() const { return static_cast<Kind>(v_.index()); }
-  bool as_bool() const { return std::get<bool>(v_); }
-  const std::string& as_string() const { return std::get<std::string>(v_); }
-  double as_number() const { return std::get<double>(v_); }
-  const std::vector<CanonicalValue>& as_array() const { return std::get<std::vector<CanonicalValue>>(v_); }
-  const CanonicalEntries& as_object() const { return std::get<Entries>(v_).list; }
-  const CanonicalEntries& as_map() const { return std::get<MapEntries>(v_).list; }
-  const std::string& as_bytes() const { return std::get<Bytes>(v_).data; }
-
-  friend bool operator==(const CanonicalValue& a, const CanonicalValue& b) { return a.v_ == b.v_; }
+  Kind kind() const;
+  bool as_bool() const;
+  const std::string& as_string() const;
+  double as_number() const;
+  const std::vector<CanonicalValue>& as_array() const;
+  const CanonicalEntries& as_object() const;
+  const CanonicalEntries& as_map() const;
+  const std::string& as_bytes() const;
 
  private:
   using V = std::variant<std::monostate, bool, std::string, double, std::vector<CanonicalValue>, Entries, MapEntries,
                          Bytes>;
-  explicit CanonicalValue(V v) : v_(std::move(v)) {}
+  explicit CanonicalValue(V v);
   V v_;
 };
-
-inline bool operator==(const CanonicalValue::Entries& a, const CanonicalValue::Entries& b) { return a.list == b.list; }
-inline bool operator==(const CanonicalValue::MapEntries& a, const CanonicalValue::MapEntries& b) {
-  return a.list == b.list;
-}
 
 // The canonical value of a JSON value: integers become the nearest double.
 Result<CanonicalValue, CanonicalError> canonical_from_json(const Value& v);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "base/special_members.hpp"
 #include "json/json_error.hpp"
 #include "json/value.hpp"
 
@@ -50,6 +51,11 @@ class Content {
   // Set on the nodes that a syntax error interrupted: the failing node and
   // every node that holds it. A scalar so marked has no reliable value.
   bool incomplete = false;
+
+  // Defined once in the json library: a tree of nodes holding lists of nodes, whose destruction
+  // and copies inline cost every unit that reads a record a few kilobytes of code.
+  Content();
+  QMD_COPIES_DECLARED(Content);
 
   bool is_null() const { return kind == Kind::null; }
   Unexpected unexpected() const;

@@ -1315,13 +1315,8 @@ bool write_json_budgeted(const T& v, ByteBudget& budget) {
 namespace detail {
 template <class T>
 Result<T, ReadError> read_text_within(std::string_view text, int max_depth) {
-  const PartialContent parsed = parse_content_partial(text, max_depth);
-  ReadContext ctx = ReadContext::for_content(ReadMode::text, text, parsed.root, max_depth);
-  if (parsed.error) ctx.syntax_error = &*parsed.error;
   T out{};
-  QMD_TRY(Codec<T>::read(parsed.root, ctx, out));
-  if (parsed.error) return make_err(*parsed.error);
-  QMD_TRY(check_trailing(text, parsed.consumed));
+  QMD_TRY(read_whole_text(text, max_depth, &read_as<T, const Content>, &out));
   return out;
 }
 }  // namespace detail
@@ -1345,10 +1340,8 @@ Result<T, ReadError> read_model_json_text(std::string_view text) {
 // recurses.
 template <class T>
 Result<T, ReadError> read_json_value(Value&& v) {
-  if (value_deeper_than(v, kMaxModelNestingDepth)) return detail::fail(std::string(messages::recursion_limit));
-  ReadContext ctx = ReadContext::for_value(v, kMaxModelNestingDepth);
   T out{};
-  QMD_TRY(codec_read_value(codec_of<T>(), v, ctx, &out));
+  QMD_TRY(read_whole_value(codec_of<T>(), v, &out));
   return out;
 }
 
@@ -1365,9 +1358,8 @@ Result<T, ReadError> read_json_value(const Value& v) {
 // model may be: content parsed from a text from outside is no deeper than that text.
 template <class T>
 Result<T, ReadError> read_json_content(const Content& c) {
-  ReadContext ctx = ReadContext::for_content(ReadMode::buffered, {}, c, kMaxModelNestingDepth);
   T out{};
-  QMD_TRY(Codec<T>::read(c, ctx, out));
+  QMD_TRY(read_whole_content(c, &detail::read_as<T, const Content>, &out));
   return out;
 }
 
@@ -1377,15 +1369,8 @@ Result<T, ReadError> read_json_content(const Content& c) {
 // refuses, and where, is the same; it holds no parsed tree of the whole text.
 template <class T>
 Result<T, ReadError> read_json_text_in_one_pass(std::string_view text) {
-  TextCursor cursor(text);
-  ReadContext ctx;
-  ctx.mode = ReadMode::text;
-  ctx.text = text;
-  // A text holds no more values than bytes.
-  ctx.step_limit = ReadContext::kStepsPerNode * (text.size() + 1) + ReadContext::kBaseSteps;
   T out{};
-  QMD_TRY(codec_read_text(codec_of<T>(), cursor, ctx, &out));
-  QMD_TRY(check_trailing(text, cursor.index()));
+  QMD_TRY(read_whole_text_in_one_pass(codec_of<T>(), text, &out));
   return out;
 }
 

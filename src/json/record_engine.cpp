@@ -1440,6 +1440,37 @@ ReadStatus codec_read_parsed_text(const TypeCodec& t, TextCursor& text, ReadCont
   return read_parsed(text, ctx, [&](const Content& c) { return codec_read(t, c, ctx, out); });
 }
 
+ReadStatus read_whole_text(std::string_view text, int max_depth, ReadContentFn read, void* out) {
+  const PartialContent parsed = parse_content_partial(text, max_depth);
+  ReadContext ctx = ReadContext::for_content(ReadMode::text, text, parsed.root, max_depth);
+  if (parsed.error) ctx.syntax_error = &*parsed.error;
+  QMD_TRY(read(parsed.root, ctx, out));
+  if (parsed.error) return make_err(*parsed.error);
+  return check_trailing(text, parsed.consumed);
+}
+
+ReadStatus read_whole_content(const Content& c, ReadContentFn read, void* out) {
+  ReadContext ctx = ReadContext::for_content(ReadMode::buffered, {}, c, kMaxModelNestingDepth);
+  return read(c, ctx, out);
+}
+
+ReadStatus read_whole_value(const TypeCodec& t, Value& v, void* out) {
+  if (value_deeper_than(v, kMaxModelNestingDepth)) return detail::fail(std::string(messages::recursion_limit));
+  ReadContext ctx = ReadContext::for_value(v, kMaxModelNestingDepth);
+  return codec_read_value(t, v, ctx, out);
+}
+
+ReadStatus read_whole_text_in_one_pass(const TypeCodec& t, std::string_view text, void* out) {
+  TextCursor cursor(text);
+  ReadContext ctx;
+  ctx.mode = ReadMode::text;
+  ctx.text = text;
+  // A text holds no more values than bytes.
+  ctx.step_limit = ReadContext::kStepsPerNode * (text.size() + 1) + ReadContext::kBaseSteps;
+  QMD_TRY(codec_read_text(t, cursor, ctx, out));
+  return check_trailing(text, cursor.index());
+}
+
 ReadStatus read_parsed_text(TextCursor& text, ReadContext& ctx, void* out,
                             ReadStatus (*read)(const Content& c, ReadContext& ctx, void* out)) {
   return read_parsed(text, ctx, [&](const Content& c) { return read(c, ctx, out); });

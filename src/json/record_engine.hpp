@@ -381,6 +381,17 @@ ReadStatus read_parsed_text(TextCursor& text, ReadContext& ctx, void* out,
 using ReadContentFn = ReadStatus (*)(const Content& c, ReadContext& ctx, void* out);
 using ReadValueFn = ReadStatus (*)(Value& v, ReadContext& ctx, void* out);
 
+// The entry points' work apart from their type (json/record.hpp's read_json_text and the others),
+// compiled once here rather than in every unit that reads a record: a text parsed to content, its
+// syntax error kept for the place where `read` reaches it, then the trailing characters checked;
+// buffered content read whole; a value given up, its depth checked before anything recurses; a
+// text read in one pass by the type's table.
+ReadStatus read_whole_text(std::string_view text, int max_depth, ReadContentFn read, void* out);
+ReadStatus read_whole_content(const Content& c, ReadContentFn read, void* out);
+ReadStatus read_whole_value(const TypeCodec& t, Value& v, void* out);
+ReadStatus read_whole_text_in_one_pass(const TypeCodec& t, std::string_view text, void* out);
+
+
 // Each reader is given only the element reader its path uses (for content, for a value, or the
 // element's table for the one-pass reader), so a holder read one way compiles nothing of the others.
 struct ListOps {

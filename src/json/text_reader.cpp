@@ -627,6 +627,9 @@ class TextParser {
 
 }  // namespace
 
+Content::Content() = default;
+QMD_SPECIAL_MEMBERS_DEFINED(Content)
+
 Unexpected Content::unexpected() const {
   Unexpected u;
   switch (kind) {
