@@ -520,7 +520,10 @@ Status<std::string> FreshStoryBuilder::add(std::vector<SeededSegment>& segments)
 size_t FreshStoryBuilder::pieces() const { return parts_->sink.story.pieces.size(); }
 
 void FreshStoryBuilder::reserve_pieces(size_t n) {
-  if (n > parts_->sink.story.pieces.capacity()) parts_->sink.story.pieces.reserve(n);
+  // A story that grows denser batch by batch outruns each projection: the room then grows by
+  // half at least, or every batch would move every piece before it to a room only a little larger.
+  auto& pieces = parts_->sink.story.pieces;
+  if (n > pieces.capacity()) pieces.reserve(std::max(n, pieces.capacity() + pieces.capacity() / 2));
 }
 
 Result<FreshStoryContent, std::string> FreshStoryBuilder::finish(std::string story_id, std::vector<RangeGroup> groups) {
