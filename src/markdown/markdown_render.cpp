@@ -36,16 +36,31 @@ void render_field_result_blocks(RenderState& state, const std::vector<Inline>& i
   }
 }
 
-// The inline text of a paragraph, heading or list item, in state.inline_text.
-const std::string& render_paragraph_inlines(RenderState& state, const ParagraphData& paragraph, bool skip_leading,
-                                            int depth) {
+// The inline text of a paragraph, heading or list item, in state.inline_text, its marks noted in
+// state.emphasis and not yet written in.
+void render_inline_text(RenderState& state, const ParagraphData& paragraph, bool skip_leading, int depth) {
   state.inline_text.clear();
   state.emphasis.clear();
   state.skip_leading_space = skip_leading;
   render_markdown_inlines(state, paragraph.inlines, state.inline_text, depth + 1);
   state.skip_leading_space = false;
+  if (!state.emphasis.empty()) state.emphasis.close_all(state.inline_text.size());
+}
+
+// The text render_inline_text left, its marks written in, appended to `out`.
+void append_inline_text(RenderState& state, std::string& out) {
+  if (state.emphasis.empty()) {
+    out += state.inline_text;
+  } else {
+    state.emphasis.assemble(state.inline_text, out);
+  }
+}
+
+// The inline text of a paragraph, heading or list item, in state.inline_text.
+const std::string& render_paragraph_inlines(RenderState& state, const ParagraphData& paragraph, bool skip_leading,
+                                            int depth) {
+  render_inline_text(state, paragraph, skip_leading, depth);
   if (!state.emphasis.empty()) {
-    state.emphasis.close_all(state.inline_text.size());
     state.marked_text.clear();
     state.emphasis.assemble(state.inline_text, state.marked_text);
     state.inline_text.swap(state.marked_text);
@@ -70,6 +85,11 @@ void append_one_line(std::string& out, std::string_view text) {
 // A cell's text: one line, and every "|" that an even number of backslashes (none included)
 // precedes given one more, so that no cell can end early.
 void append_pipe_cell(std::string& out, std::string_view text) {
+  // Most cells hold neither.
+  if (text.find('|') == std::string_view::npos && text.find('\n') == std::string_view::npos) {
+    out += text;
+    return;
+  }
   size_t backslashes = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -201,9 +221,12 @@ void render_block(RenderState& state, const Block& block, const std::string* not
       [&](const auto& kind) {
         using K = std::decay_t<decltype(kind)>;
         if constexpr (std::is_same_v<K, ParagraphBlock>) {
-          const std::string& text = render_paragraph_inlines(state, kind.paragraph, false, depth);
+          // Written into `out` at once and its line starts protected there, not copied again.
+          render_inline_text(state, kind.paragraph, false, depth);
           if (note_prefix) out += *note_prefix;
-          append_protected_line_starts(out, text, false);
+          const size_t line = out.size();
+          append_inline_text(state, out);
+          protect_line_starts_in_place(out, line, false);
           out += "\n\n";
           render_field_result_blocks(state, kind.paragraph.inlines, depth);
         } else if constexpr (std::is_same_v<K, HeadingBlock>) {

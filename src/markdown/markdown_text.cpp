@@ -2,6 +2,10 @@
 
 #include <unicode/uchar.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -39,12 +43,21 @@ using PlainBytes = std::array<bool, 256>;
 // well-formed two-byte character copies as it is too (no escape changes one: the line separators
 // take three bytes), and every other non-ASCII character goes through `escape_char`, which sees
 // it decoded.
-template <class EscapeChar>
-void append_escaped(std::string& out, std::string_view text, const PlainBytes& plain, EscapeChar&& escape_char) {
+//
+// `skip` gives how many bytes from a place on are surely plain, in fewer steps than the table
+// takes (it may stop short of the first byte that is not).
+struct NoSkip {
+  size_t operator()(const char*, size_t) const { return 0; }
+};
+
+template <class EscapeChar, class Skip = NoSkip>
+void append_escaped(std::string& out, std::string_view text, const PlainBytes& plain, EscapeChar&& escape_char,
+                    Skip skip = {}) {
   const auto plain_at = [&](size_t at) { return unsigned{plain[static_cast<unsigned char>(text[at])]}; };
   size_t run = 0;
   size_t i = 0;
   while (i < text.size()) {
+    i += skip(text.data() + i, text.size() - i);
     // Most text is plain: four bytes are judged at a time, with one branch, while all four are.
     while (text.size() - i >= 4 && (plain_at(i) & plain_at(i + 1) & plain_at(i + 2) & plain_at(i + 3)) != 0) i += 4;
     if (i == text.size()) break;
@@ -91,6 +104,43 @@ constexpr PlainBytes with_controls(PlainBytes plain) {
 }
 
 constexpr auto kMarkdownPlain = with_controls(plain_except("*<>[\\]_`|~&"));
+
+// The plain bytes of kMarkdownPlain sixteen at a time: a block of them stops at the first byte
+// that is not ASCII, one of "&*<>|~" or a line end, or within "[" to "`" (which holds the plain
+// "^" too; the table then judges it).
+struct MarkdownPlainSkip {
+  size_t operator()(const char* p, size_t n) const {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i amp = _mm_set1_epi8('&'), star = _mm_set1_epi8('*'), lt = _mm_set1_epi8('<'),
+                  gt = _mm_set1_epi8('>'), bar = _mm_set1_epi8('|'), tilde = _mm_set1_epi8('~'),
+                  lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), below_bracket = _mm_set1_epi8('[' - 1),
+                  past_grave = _mm_set1_epi8('`' + 1);
+    const auto hits = [&](size_t at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, star));
+      hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)));
+      hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, bar), _mm_cmpeq_epi8(v, tilde)));
+      hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+      // Signed compares: a byte past ASCII is negative, and its high bit counts as a hit anyway.
+      hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpgt_epi8(v, below_bracket), _mm_cmplt_epi8(v, past_grave)));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hit, v)));
+    };
+    for (; n - i >= 16; i += 16) {
+      if (const unsigned mask = hits(i)) return i + static_cast<size_t>(__builtin_ctz(mask));
+    }
+    // The last bytes as the block that ends with them: the ones before `i` in it passed already.
+    if (i != n && n >= 16) {
+      const unsigned mask = hits(n - 16);
+      return mask == 0 ? n : n - 16 + static_cast<size_t>(__builtin_ctz(mask));
+    }
+#else
+    (void)p;
+    (void)n;
+#endif
+    return i;
+  }
+};
 constexpr auto kHtmlTextPlain = with_controls(plain_except("&<>"));
 constexpr auto kHtmlAttributePlain = with_controls(plain_except("&<>\"'"));
 
@@ -347,7 +397,7 @@ void append_markdown_escaped(std::string& out, std::string_view text, bool ends_
     } else {
       append_char(out, c, bytes);
     }
-  });
+  }, MarkdownPlainSkip{});
   // A final "!" would make an image of a link that follows.
   if (ends_the_text && !text.empty() && text.back() == '!') out.insert(out.size() - 1, 1, '\\');
 }
@@ -476,6 +526,33 @@ void append_protected_line_starts(std::string& out, std::string_view text, bool 
     out.append(kHardBreak);
     start = end + kHardBreak.size();
     first = false;
+  }
+}
+
+void protect_line_starts_in_place(std::string& out, size_t from, bool strip_leading_white_space) {
+  const std::string_view text = std::string_view(out).substr(from);
+  if (text.find('\n') != std::string_view::npos) {
+    // Lines after hard breaks: rewritten as a copy, which is rare.
+    const std::string lines(text);
+    out.resize(from);
+    append_protected_line_starts(out, lines, strip_leading_white_space);
+    return;
+  }
+  if (strip_leading_white_space) out.erase(from, leading_white_space(text));
+  const std::string_view piece = std::string_view(out).substr(from);
+  if (indents_as_code(piece)) {
+    out.replace(from, 1, piece[0] == '\t' ? "&#9;" : "&#32;");
+    return;
+  }
+  const size_t blank = std::min(piece.find_first_not_of(" \t"), piece.size());
+  const std::string_view rest = piece.substr(blank);
+  size_t digits = 0;
+  while (digits < rest.size() && digits <= 9 && is_ascii_digit(rest[digits])) ++digits;
+  if (digits >= 1 && digits <= 9 && digits + 1 < rest.size() && (rest[digits] == '.' || rest[digits] == ')') &&
+      (rest[digits + 1] == ' ' || rest[digits + 1] == '\t')) {
+    out.insert(from + blank + digits, 1, '\\');
+  } else if (!rest.empty() && (rest[0] == '-' || rest[0] == '=' || rest[0] == '#' || rest[0] == '+')) {
+    out.insert(from + blank, 1, '\\');
   }
 }
 

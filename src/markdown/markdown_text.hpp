@@ -56,6 +56,9 @@ void append_note_label(std::string& out, std::string_view note_id);
 // first.
 void append_protected_line_starts(std::string& out, std::string_view text, bool strip_leading_white_space);
 
+// The same done to the text that `out` holds from `from` on, in place.
+void protect_line_starts_in_place(std::string& out, size_t from, bool strip_leading_white_space);
+
 // The destination to write for a link's href, or none when its target is not an http, https
 // or mailto address or an internal anchor ("#..."). The scheme is checked on a normal form
 // with control characters and blanks removed and character references and percent escapes

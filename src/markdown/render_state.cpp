@@ -7,6 +7,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "markdown/markdown_render.hpp"
 #include "markdown/markdown_text.hpp"
 
@@ -31,34 +35,127 @@ std::string_view lossy_note_message(LossyNote note) {
 
 namespace {
 
-// The end of the run of ASCII bytes from `i`: eight bytes are looked at a time, and a word with
-// any high bit set is finished byte by byte.
-size_t ascii_run_end(std::string_view text, size_t i) {
+// The end of the run from `i` of characters that count their bytes past leading space: ASCII
+// ones, and well-formed two-byte ones other than the two white spaces among them (U+0085,
+// U+00A0), which most accented letters are. Eight bytes are looked at a time, and a word with
+// any high bit set is finished character by character.
+size_t counted_run_end(std::string_view text, size_t i) {
   constexpr uint64_t kHighs = 0x8080808080808080ull;
-  for (; text.size() - i >= 8; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    if (word & kHighs) break;
+  const size_t size = text.size();
+  for (;;) {
+    for (; size - i >= 8; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if (word & kHighs) break;
+    }
+    if (i == size) return size;
+    // The last bytes as the word that ends with them, whose bytes before `i` are ASCII already.
+    if (size - i < 8 && size >= 8) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + size - 8, 8);
+      if ((word & kHighs) == 0) return size;
+    }
+    const size_t stop = std::min(size, i + 8);
+    while (i < stop) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if (b < 0x80) {
+        ++i;
+        continue;
+      }
+      if (b < 0xC2 || b > 0xDF || i + 1 >= size) return i;
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if ((next & 0xC0) != 0x80 || (b == 0xC2 && (next == 0x85 || next == 0xA0))) return i;
+      i += 2;
+    }
+    if (i >= size) return size;
   }
-  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
-  return i;
+}
+
+// The bytes that the white space characters past ASCII in `text` take beyond the one each counts:
+// U+0085 and U+00A0 (two bytes), and the others (three). Their lead bytes are never a
+// continuation byte, so each place where one is spelt out is that character.
+size_t wide_white_space_surplus(std::string_view text) {
+  const size_t size = text.size();
+  const auto u = [&](size_t at) { return at < size ? static_cast<unsigned char>(text[at]) : 0u; };
+  size_t surplus = 0;
+  // `at` holds one of the lead bytes 0xC2, 0xE1, 0xE2, 0xE3.
+  const auto judge = [&](size_t at) {
+    const unsigned lead = u(at), second = u(at + 1), third = u(at + 2);
+    if (lead == 0xC2) {
+      surplus += second == 0x85 || second == 0xA0 ? 1 : 0;
+    } else if (lead == 0xE1) {
+      surplus += second == 0x9A && third == 0x80 ? 2 : 0;
+    } else if (lead == 0xE2) {
+      const bool space = (second == 0x80 && ((third >= 0x80 && third <= 0x8A) || third == 0xA8 || third == 0xA9 ||
+                                             third == 0xAF)) ||
+                         (second == 0x81 && third == 0x9F);
+      surplus += space ? 2 : 0;
+    } else {
+      surplus += second == 0x80 && third == 0x80 ? 2 : 0;
+    }
+  };
+  const auto is_lead = [](unsigned char b) { return b == 0xC2 || (b >= 0xE1 && b <= 0xE3); };
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (size >= 16) {
+    const __m128i c2 = _mm_set1_epi8(static_cast<char>(0xC2)), e1 = _mm_set1_epi8(static_cast<char>(0xE1)),
+                  e2 = _mm_set1_epi8(static_cast<char>(0xE2)), e3 = _mm_set1_epi8(static_cast<char>(0xE3));
+    const auto leads = [&](size_t at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, c2), _mm_cmpeq_epi8(v, e1)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, e2), _mm_cmpeq_epi8(v, e3)));
+      return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    };
+    for (; size - i >= 16; i += 16) {
+      for (unsigned mask = leads(i); mask != 0; mask &= mask - 1) judge(i + static_cast<size_t>(__builtin_ctz(mask)));
+    }
+    // The last bytes as the block that ends with them, less the ones judged already.
+    if (i != size) {
+      const size_t from = size - 16;
+      for (unsigned mask = leads(from) & (~0u << (i - from)); mask != 0; mask &= mask - 1) {
+        judge(from + static_cast<size_t>(__builtin_ctz(mask)));
+      }
+    }
+    return surplus;
+  }
+#endif
+  for (; i < size; ++i) {
+    if (is_lead(static_cast<unsigned char>(text[i]))) judge(i);
+  }
+  return surplus;
 }
 
 }  // namespace
 
 bool RenderState::charge(std::string_view text) {
+  // A text that fits whatever its characters count, past leading space: every character counts
+  // its bytes but the white space past ASCII, which counts one.
+  if (!skip_leading_space && within_limit() && text.size() <= limit - (accepted + estimate)) {
+    estimate += text.size() - wide_white_space_surplus(text);
+    return true;
+  }
   size_t i = 0;
   while (i < text.size() && within_limit()) {
     const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80 && !skip_leading_space) {
-      // Past leading space every ASCII byte counts one, so a run of them is charged at once, up
-      // to the byte that first goes past the limit, where a count byte by byte stops as well.
-      const size_t run = ascii_run_end(text, i + 1) - i;
+    if (!skip_leading_space) {
+      // Past leading space such a run counts its bytes, so it is charged at once. A run past the
+      // limit is charged byte by byte, up to the byte that first goes past it, as a count
+      // character by character stops there as well.
+      const size_t run = counted_run_end(text, i) - i;
       const uint64_t room = limit - (accepted + estimate);
-      const uint64_t take = run <= room ? run : room + 1;
-      estimate += take;
-      i += static_cast<size_t>(take);
-      continue;
+      if (run != 0 && run <= room) {
+        estimate += run;
+        i += run;
+        continue;
+      }
+      if (b < 0x80) {
+        size_t ascii = i + 1;
+        while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+        const uint64_t take = ascii - i <= room ? ascii - i : room + 1;
+        estimate += take;
+        i += static_cast<size_t>(take);
+        continue;
+      }
     }
     if (b < 0x80) {
       ++i;
