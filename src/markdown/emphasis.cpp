@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "markdown/markdown_text.hpp"
 
@@ -223,18 +224,28 @@ void EmphasisTrack::assemble(std::string_view text, std::string& out) {
     }
     a = b;
   }
+  // Sized once, then written in place: a paragraph has a piece of text and a delimiter per event.
+  const auto form_of = [&](size_t i) {
+    const MarkForm& form = kForms[events_[i].mark];
+    return (forms[i] & kMarkdown) != 0 ? form.markdown : events_[i].open ? form.open_tag : form.close_tag;
+  };
+  size_t added = 0;
+  for (size_t i = 0; i < n; ++i) added += form_of(i).size();
+  const size_t from = out.size();
+  out.resize(from + text.size() + added);
+  char* to = out.data() + from;
   size_t copied = 0;
   for (size_t i = 0; i < n; ++i) {
-    const Event& e = events_[i];
-    const size_t at = e.offset < text.size() ? e.offset : text.size();
+    const size_t at = events_[i].offset < text.size() ? events_[i].offset : text.size();
     if (at > copied) {
-      out.append(text.data() + copied, at - copied);
+      std::memcpy(to, text.data() + copied, at - copied);
+      to += at - copied;
       copied = at;
     }
-    const MarkForm& form = kForms[e.mark];
-    out += (forms[i] & kMarkdown) != 0 ? form.markdown : e.open ? form.open_tag : form.close_tag;
+    // A few bytes: copied in place rather than through a call.
+    for (const char c : form_of(i)) *to++ = c;
   }
-  out.append(text.data() + copied, text.size() - copied);
+  std::memcpy(to, text.data() + copied, text.size() - copied);
 }
 
 }  // namespace qmd::markdown

@@ -62,7 +62,9 @@ void append_note_reference(std::string& into, const NoteReferenceInline& note) {
 
 // White space at a text's end as append_markdown_escaped writes it: as it stands, but for the
 // line ends (which take one of these bytes), each written as a space. Most of it is one blank.
-void append_white_space(std::string& into, std::string_view blanks) {
+// With `surplus`, its wide_white_space_surplus is added to it.
+void append_white_space(std::string& into, std::string_view blanks, size_t* surplus) {
+  if (surplus != nullptr && blanks.size() > 1) *surplus += wide_white_space_surplus(blanks);
   if (blanks.find_first_of("\n\r\xE2") != std::string_view::npos) {
     append_markdown_escaped(into, blanks);
   } else {
@@ -70,30 +72,44 @@ void append_white_space(std::string& into, std::string_view blanks) {
   }
 }
 
+void append_escaped_piece(std::string& into, std::string_view text, bool ends_the_text, size_t* surplus) {
+  if (surplus != nullptr) {
+    append_markdown_escaped_counting(into, text, ends_the_text, *surplus);
+  } else {
+    append_markdown_escaped(into, text, ends_the_text);
+  }
+}
+
 // A text outside links and tracked changes: its leading and trailing white space stand outside
 // every mark, and its core takes its marks, which stay open while the next text touches it.
+// A text that surely fits is charged once it is written, with what the escape saw of it, instead
+// of read once more beforehand.
 void render_free_text(RenderState& state, std::string_view text, const std::optional<std::vector<FormattingMark>>& marks,
                       std::string& into) {
-  if (text.empty() || !state.charge(text)) return;
+  if (text.empty()) return;
+  size_t surplus = 0;
+  size_t* const counted = state.fits_whole(text) ? &surplus : nullptr;
+  if (counted == nullptr && !state.charge(text)) return;
   EmphasisTrack& emphasis = state.emphasis;
   const size_t core_start = leading_white_space(text);
   const size_t core_end = trailing_white_space_start(text);
   if (!marks || marks->empty() || core_start >= core_end) {
     emphasis.close_all(into.size());
-    append_markdown_escaped(into, text);
-    return;
+    append_escaped_piece(into, text, true, counted);
+  } else {
+    if (core_start > 0) {
+      emphasis.close_all(into.size());
+      append_white_space(into, text.substr(0, core_start), counted);
+    }
+    emphasis.change_to(into.size(), *marks);
+    append_escaped_piece(into, text.substr(core_start, core_end - core_start), core_end == text.size(), counted);
+    if (std::any_of(marks->begin(), marks->end(), is_hidden)) state.record(LossyNote::hidden_text);
+    if (core_end < text.size()) {
+      emphasis.close_all(into.size());
+      append_white_space(into, text.substr(core_end), counted);
+    }
   }
-  if (core_start > 0) {
-    emphasis.close_all(into.size());
-    append_white_space(into, text.substr(0, core_start));
-  }
-  emphasis.change_to(into.size(), *marks);
-  append_markdown_escaped(into, text.substr(core_start, core_end - core_start), core_end == text.size());
-  if (std::any_of(marks->begin(), marks->end(), is_hidden)) state.record(LossyNote::hidden_text);
-  if (core_end < text.size()) {
-    emphasis.close_all(into.size());
-    append_white_space(into, text.substr(core_end));
-  }
+  if (counted != nullptr) state.estimate += text.size() - surplus;
 }
 
 // Whether the inline leaves the marks of the text before it open: a nested list of inlines

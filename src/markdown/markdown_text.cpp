@@ -50,9 +50,12 @@ struct NoSkip {
   size_t operator()(const char*, size_t) const { return 0; }
 };
 
+//
+// With `surplus`, the bytes of U+0085 and U+00A0 beyond one each are added to it (the other white
+// space past ASCII goes through `escape_char`).
 template <class EscapeChar, class Skip = NoSkip>
 void append_escaped(std::string& out, std::string_view text, const PlainBytes& plain, EscapeChar&& escape_char,
-                    Skip skip = {}) {
+                    Skip skip = {}, size_t* surplus = nullptr) {
   const auto plain_at = [&](size_t at) { return unsigned{plain[static_cast<unsigned char>(text[at])]}; };
   size_t run = 0;
   size_t i = 0;
@@ -67,6 +70,7 @@ void append_escaped(std::string& out, std::string_view text, const PlainBytes& p
     }
     if (const auto lead = static_cast<unsigned char>(text[i]);
         lead >= 0xC2 && lead <= 0xDF && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+      if (surplus != nullptr && lead == 0xC2 && (text[i + 1] == '\x85' || text[i + 1] == '\xA0')) ++*surplus;
       i += 2;
       continue;
     }
@@ -374,32 +378,101 @@ size_t trailing_white_space_start(std::string_view text) {
   return end;
 }
 
-void append_markdown_escaped(std::string& out, std::string_view text, bool ends_the_text) {
+// The lead bytes of the white space past ASCII are never continuation bytes, so each place where
+// one is spelt out is that character.
+size_t wide_white_space_surplus(std::string_view text) {
+  const size_t size = text.size();
+  const auto u = [&](size_t at) { return at < size ? static_cast<unsigned char>(text[at]) : 0u; };
+  size_t surplus = 0;
+  // `at` holds one of the lead bytes 0xC2, 0xE1, 0xE2, 0xE3.
+  const auto judge = [&](size_t at) {
+    const unsigned lead = u(at), second = u(at + 1), third = u(at + 2);
+    if (lead == 0xC2) {
+      surplus += second == 0x85 || second == 0xA0 ? 1 : 0;
+    } else if (lead == 0xE1) {
+      surplus += second == 0x9A && third == 0x80 ? 2 : 0;
+    } else if (lead == 0xE2) {
+      const bool space = (second == 0x80 && ((third >= 0x80 && third <= 0x8A) || third == 0xA8 || third == 0xA9 ||
+                                             third == 0xAF)) ||
+                         (second == 0x81 && third == 0x9F);
+      surplus += space ? 2 : 0;
+    } else {
+      surplus += second == 0x80 && third == 0x80 ? 2 : 0;
+    }
+  };
+  const auto is_lead = [](unsigned char b) { return b == 0xC2 || (b >= 0xE1 && b <= 0xE3); };
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (size >= 16) {
+    const __m128i c2 = _mm_set1_epi8(static_cast<char>(0xC2)), e1 = _mm_set1_epi8(static_cast<char>(0xE1)),
+                  e2 = _mm_set1_epi8(static_cast<char>(0xE2)), e3 = _mm_set1_epi8(static_cast<char>(0xE3));
+    const auto leads = [&](size_t at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, c2), _mm_cmpeq_epi8(v, e1)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, e2), _mm_cmpeq_epi8(v, e3)));
+      return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    };
+    for (; size - i >= 16; i += 16) {
+      for (unsigned mask = leads(i); mask != 0; mask &= mask - 1) judge(i + static_cast<size_t>(__builtin_ctz(mask)));
+    }
+    // The last bytes as the block that ends with them, less the ones judged already.
+    if (i != size) {
+      const size_t from = size - 16;
+      for (unsigned mask = leads(from) & (~0u << (i - from)); mask != 0; mask &= mask - 1) {
+        judge(from + static_cast<size_t>(__builtin_ctz(mask)));
+      }
+    }
+    return surplus;
+  }
+#endif
+  for (; i < size; ++i) {
+    if (is_lead(static_cast<unsigned char>(text[i]))) judge(i);
+  }
+  return surplus;
+}
+
+namespace {
+
+void append_markdown_escaped_with(std::string& out, std::string_view text, bool ends_the_text, size_t* surplus) {
   // One pass: an ampersand is one of the characters the table sends here, which looks at the byte
   // after it.
   const char* const text_end = text.data() + text.size();
-  append_escaped(out, text, kMarkdownPlain, [&](char32_t c, std::string_view bytes) {
-    switch (c) {
-      case '&': {
-        const char* const after = bytes.data() + bytes.size();
-        if (after < text_end && (is_ascii_alnum(*after) || *after == '#')) out.push_back('\\');
-        out.push_back('&');
-        return;
-      }
-      case '*': case '<': case '>': case '[': case '\\': case ']': case '_': case '`': case '|': case '~':
-        out.push_back('\\');
-        out.push_back(static_cast<char>(c));
-        return;
-      default: break;
-    }
-    if (is_line_end(c)) {
-      out.push_back(' ');
-    } else {
-      append_char(out, c, bytes);
-    }
-  }, MarkdownPlainSkip{});
+  append_escaped(
+      out, text, kMarkdownPlain,
+      [&](char32_t c, std::string_view bytes) {
+        switch (c) {
+          case '&': {
+            const char* const after = bytes.data() + bytes.size();
+            if (after < text_end && (is_ascii_alnum(*after) || *after == '#')) out.push_back('\\');
+            out.push_back('&');
+            return;
+          }
+          case '*': case '<': case '>': case '[': case '\\': case ']': case '_': case '`': case '|': case '~':
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
+            return;
+          default: break;
+        }
+        if (surplus != nullptr && bytes.size() == 3 && is_white_space(c)) *surplus += 2;
+        if (is_line_end(c)) {
+          out.push_back(' ');
+        } else {
+          append_char(out, c, bytes);
+        }
+      },
+      MarkdownPlainSkip{}, surplus);
   // A final "!" would make an image of a link that follows.
   if (ends_the_text && !text.empty() && text.back() == '!') out.insert(out.size() - 1, 1, '\\');
+}
+
+}  // namespace
+
+void append_markdown_escaped(std::string& out, std::string_view text, bool ends_the_text) {
+  append_markdown_escaped_with(out, text, ends_the_text, nullptr);
+}
+
+void append_markdown_escaped_counting(std::string& out, std::string_view text, bool ends_the_text, size_t& surplus) {
+  append_markdown_escaped_with(out, text, ends_the_text, &surplus);
 }
 
 void append_link_title_escaped(std::string& out, std::string_view title) {

@@ -33,6 +33,13 @@ size_t trailing_white_space_start(std::string_view text);
 // being escaped, so that a text escaped in pieces reads as the text escaped whole).
 void append_markdown_escaped(std::string& out, std::string_view text, bool ends_the_text = true);
 
+// As append_markdown_escaped, adding to `surplus` wide_white_space_surplus of the text.
+void append_markdown_escaped_counting(std::string& out, std::string_view text, bool ends_the_text, size_t& surplus);
+
+// The bytes that the white space characters past ASCII in `text` take beyond the one each counts
+// as: one for U+0085 and U+00A0, two for each of the others.
+size_t wide_white_space_surplus(std::string_view text);
+
 // A link title inside double quotes: a backslash before the double quote, ampersand, angle
 // brackets and backslash; the line separators as one space each.
 void append_link_title_escaped(std::string& out, std::string_view title);

@@ -7,10 +7,6 @@
 #include <cstring>
 #include <iterator>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "markdown/markdown_render.hpp"
 #include "markdown/markdown_text.hpp"
 
@@ -71,66 +67,12 @@ size_t counted_run_end(std::string_view text, size_t i) {
   }
 }
 
-// The bytes that the white space characters past ASCII in `text` take beyond the one each counts:
-// U+0085 and U+00A0 (two bytes), and the others (three). Their lead bytes are never a
-// continuation byte, so each place where one is spelt out is that character.
-size_t wide_white_space_surplus(std::string_view text) {
-  const size_t size = text.size();
-  const auto u = [&](size_t at) { return at < size ? static_cast<unsigned char>(text[at]) : 0u; };
-  size_t surplus = 0;
-  // `at` holds one of the lead bytes 0xC2, 0xE1, 0xE2, 0xE3.
-  const auto judge = [&](size_t at) {
-    const unsigned lead = u(at), second = u(at + 1), third = u(at + 2);
-    if (lead == 0xC2) {
-      surplus += second == 0x85 || second == 0xA0 ? 1 : 0;
-    } else if (lead == 0xE1) {
-      surplus += second == 0x9A && third == 0x80 ? 2 : 0;
-    } else if (lead == 0xE2) {
-      const bool space = (second == 0x80 && ((third >= 0x80 && third <= 0x8A) || third == 0xA8 || third == 0xA9 ||
-                                             third == 0xAF)) ||
-                         (second == 0x81 && third == 0x9F);
-      surplus += space ? 2 : 0;
-    } else {
-      surplus += second == 0x80 && third == 0x80 ? 2 : 0;
-    }
-  };
-  const auto is_lead = [](unsigned char b) { return b == 0xC2 || (b >= 0xE1 && b <= 0xE3); };
-  size_t i = 0;
-#if defined(__SSE2__)
-  if (size >= 16) {
-    const __m128i c2 = _mm_set1_epi8(static_cast<char>(0xC2)), e1 = _mm_set1_epi8(static_cast<char>(0xE1)),
-                  e2 = _mm_set1_epi8(static_cast<char>(0xE2)), e3 = _mm_set1_epi8(static_cast<char>(0xE3));
-    const auto leads = [&](size_t at) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, c2), _mm_cmpeq_epi8(v, e1)),
-                                       _mm_or_si128(_mm_cmpeq_epi8(v, e2), _mm_cmpeq_epi8(v, e3)));
-      return static_cast<unsigned>(_mm_movemask_epi8(hit));
-    };
-    for (; size - i >= 16; i += 16) {
-      for (unsigned mask = leads(i); mask != 0; mask &= mask - 1) judge(i + static_cast<size_t>(__builtin_ctz(mask)));
-    }
-    // The last bytes as the block that ends with them, less the ones judged already.
-    if (i != size) {
-      const size_t from = size - 16;
-      for (unsigned mask = leads(from) & (~0u << (i - from)); mask != 0; mask &= mask - 1) {
-        judge(from + static_cast<size_t>(__builtin_ctz(mask)));
-      }
-    }
-    return surplus;
-  }
-#endif
-  for (; i < size; ++i) {
-    if (is_lead(static_cast<unsigned char>(text[i]))) judge(i);
-  }
-  return surplus;
-}
-
 }  // namespace
 
 bool RenderState::charge(std::string_view text) {
   // A text that fits whatever its characters count, past leading space: every character counts
   // its bytes but the white space past ASCII, which counts one.
-  if (!skip_leading_space && within_limit() && text.size() <= limit - (accepted + estimate)) {
+  if (fits_whole(text)) {
     estimate += text.size() - wide_white_space_surplus(text);
     return true;
   }
@@ -212,7 +154,12 @@ void RenderState::block_marker(const Block& block, std::string& into, Anchor* ow
   char line[kOpen.size() + kMarkerRoom + kClose.size()];
   char room[kMarkerRoom];
   const std::string_view marker = marker_text(anchors.size(), room);
-  charge(marker);
+  // ASCII, so it counts its bytes.
+  if (fits_whole(marker)) {
+    estimate += marker.size();
+  } else {
+    charge(marker);
+  }
   char* at = std::copy(kOpen.begin(), kOpen.end(), line);
   at = std::copy(marker.begin(), marker.end(), at);
   at = std::copy(kClose.begin(), kClose.end(), at);

@@ -101,6 +101,12 @@ struct RenderState {
     pending_notes |= bit;
   }
 
+  // Whether the text fits in the estimate's room whatever its characters count as, past leading
+  // space: its count is then the text's size less wide_white_space_surplus.
+  bool fits_whole(std::string_view text) const {
+    return !skip_leading_space && within_limit() && text.size() <= limit - (accepted + estimate);
+  }
+
   // Adds the text's size to the estimate (white space counts 1 byte, and nothing while
   // skip_leading_space holds); gives whether the block may still fit.
   bool charge(std::string_view text);
