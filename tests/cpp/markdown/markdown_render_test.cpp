@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "markdown/markdown_render.hpp"
+#include "markdown/markdown_text.hpp"
 #include "markdown/render_state.hpp"
 #include "support/structured_generator.hpp"
 
@@ -174,6 +175,38 @@ TEST(MarkdownRenderState, TheEstimateIsALowerBoundThatSkipsLeadingWhiteSpace) {
   unbounded.limit = UINT64_MAX;
   EXPECT_TRUE(unbounded.charge("abc \xc3\xa9 def"));
   EXPECT_EQ(unbounded.estimate, 10u);
+}
+
+// A text charged whole, as one that fits whatever it holds is, counts what a count character by
+// character gives: at a limit that leaves the room of that count alone (which the text's bytes
+// exceed), the count is the same, and one byte less does not fit.
+TEST(MarkdownRenderState, AWholeTextCountsAsItsCharactersDo) {
+  const std::string texts[] = {
+      "plain ascii text longer than one block of sixteen",
+      "\xc2\xa0\xc2\x85 nbsp and next line \xe3\x80\x80 ideographic space \xe1\x9a\x80 ogham",
+      "\xe2\x80\x80\xe2\x80\x8a\xe2\x80\xa8\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\x9f at the start, then text",
+      "not spaces: \xe2\x80\x8b\xe2\x80\xa7\xe3\x80\x81\xc2\xa1\xe1\x9a\x81 and \xc3\xa9l\xc3\xa9ments",
+      "ill-formed: \xc2 \xe2\x80 \xe3\x80 \xff\xfe and a lead at the end \xc2",
+      "fifteen bytes..\xc2\xa0sixteen bytes...\xe3\x80\x80",
+  };
+  for (const std::string& text : texts) {
+    uint64_t expected = 0;
+    for (size_t i = 0; i < text.size();) {
+      const size_t at = i;
+      expected += is_white_space(next_char(text, i)) ? 1 : i - at;
+    }
+    RenderState whole;
+    whole.limit = 1 << 20;
+    EXPECT_TRUE(whole.charge(text)) << text;
+    EXPECT_EQ(whole.estimate, expected) << text;
+    RenderState tight;
+    tight.limit = expected;
+    EXPECT_TRUE(tight.charge(text)) << text;
+    EXPECT_EQ(tight.estimate, expected) << text;
+    RenderState short_of_it;
+    short_of_it.limit = expected - 1;
+    EXPECT_FALSE(short_of_it.charge(text)) << text;
+  }
 }
 
 // A cut block takes its markers' anchors back; cuts at and around a chunk's edge keep the rest

@@ -101,6 +101,54 @@ TEST(MarkdownEscapes, EscapeEachSpecialCharacterOnce) {
   }
 }
 
+// Each character that is escaped or rewritten, wherever it stands in a longer text (the plain
+// bytes are looked at many at a time), is written as it is alone.
+TEST(MarkdownEscapes, EachSpecialCharacterIsFoundWhereverItStands) {
+  const std::string specials[] = {"*", "<", ">", "[", "\\", "]", "_", "`", "|", "~", "&", "\n", "\r", "^", "{",
+                                  "\x7f", "\x01", "\xc3\xa9", "\xc2\xa0", "\xe2\x80\xa8", "\xe4\xb8\xad", "\xc3"};
+  for (const std::string& special : specials) {
+    std::string alone;
+    append_markdown_escaped(alone, special + "a", false);
+    for (size_t before = 0; before <= 40; ++before) {
+      const std::string text = std::string(before, 'a') + special + std::string(41 - before, 'a');
+      std::string out;
+      append_markdown_escaped(out, text);
+      ASSERT_EQ(out, std::string(before, 'a') + alone + std::string(40 - before, 'a')) << special << " at " << before;
+    }
+  }
+}
+
+// Every white space character past ASCII, wherever it stands, takes its bytes less one beyond
+// the one it counts as; the characters that share its first bytes take nothing.
+TEST(WhiteSpace, WideWhiteSpaceSurplusCountsEachWhiteSpaceCharacterPastAscii) {
+  std::vector<std::string> spaces;
+  for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+    if (!is_white_space(c)) continue;
+    std::string bytes;
+    for (size_t n = c < 0x800 ? 2 : 3, k = 0; k < n; ++k) {
+      const unsigned shift = static_cast<unsigned>(6 * (n - 1 - k));
+      const auto lead = static_cast<unsigned char>(n == 2 ? 0xC0 : 0xE0);
+      bytes.push_back(static_cast<char>(k == 0 ? lead | (c >> shift) : 0x80 | ((c >> shift) & 0x3F)));
+    }
+    spaces.push_back(bytes);
+  }
+  ASSERT_EQ(spaces.size(), 19u);
+  for (const std::string& space : spaces) {
+    for (const size_t before : {0, 1, 14, 15, 16, 17, 30}) {
+      for (const size_t after : {0, 1, 20}) {
+        const std::string text = std::string(before, 'x') + space + std::string(after, 'x');
+        EXPECT_EQ(wide_white_space_surplus(text), space.size() - 1) << before << " " << after;
+        EXPECT_EQ(wide_white_space_surplus(text + text), 2 * (space.size() - 1)) << before << " " << after;
+      }
+    }
+  }
+  for (const char* other : {"\xc2\x84", "\xc2\xa1", "\xe2\x80\x8b", "\xe2\x80\xa7", "\xe2\x81\xa0",
+                            "\xe3\x80\x81", "\xe1\x9a\x81", "\xc2", "\xe2\x80", "\xe3\x80", "\xc3\xa9"}) {
+    EXPECT_EQ(wide_white_space_surplus(std::string(15, 'x') + other), 0u) << other;
+    EXPECT_EQ(wide_white_space_surplus(other), 0u) << other;
+  }
+}
+
 TEST(HtmlEscapes, TextAndAttributeDifferInTheQuotesOnly) {
   std::string text, attribute;
   append_html_escaped(text, "<a href=\"x\">'&'\n");
@@ -156,11 +204,18 @@ TEST(ProtectedLineStarts, BlockSyntaxGetsABackslashAndCodeIndentACharacterRefere
       {"  x", "x", true},
       {"    x", "x", true},
       {"  # x", "\\# x", true},  // stripped first: after a list marker it would be a heading
+      {"12. x", "12\\. x"},
+      {"+", "\\+"},
+      {"", ""},
   };
   for (const auto& c : cases) {
     std::string out;
     append_protected_line_starts(out, c.text, c.strip);
     EXPECT_EQ(out, c.expected) << c.text;
+    // The same done in place, after text that stays as it is.
+    std::string in_place = "<!-- kept -->" + c.text;
+    protect_line_starts_in_place(in_place, 13, c.strip);
+    EXPECT_EQ(in_place, "<!-- kept -->" + c.expected) << c.text;
   }
 }
 
