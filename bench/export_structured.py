@@ -150,11 +150,15 @@ def main():
             mam = None if args.no_peers else peers.mammoth(path, args.peer_timeout)
             others.append((n, ours, ast, mam))
             os.unlink(path)
-            if peer:
+            if args.no_peers:
+                speed = ""
+            elif peer:
                 speed = f"{peer['seconds'] / ours['seconds']:.1f}x"
             else:
                 speed = f">{args.peer_timeout / ours['seconds']:.0f}x"
             for name, r in (("ours", ours), ("python-docx", peer)):
+                if r is None and args.no_peers:
+                    continue
                 if r is None:
                     print(f"  {n:>10}{name:>13}   stopped after {args.peer_timeout:.0f} s")
                     continue
