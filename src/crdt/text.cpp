@@ -579,16 +579,16 @@ Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<Bul
   // The maps were made by this transaction: nothing else can have written or deleted them.
   DocState& d = *detail::state_of(txn);
   size_t next = 0;
-  // The key sequences of the prepared entries met last: the pieces hold them for the call, so an
+  // The shared values of the prepared entries met last: the pieces hold them for the call, so an
   // address kept here is no other entries' while it lasts.
-  RecentRing<std::pair<const PreparedEntries*, const detail::KeySequence*>, 4> sequences;
+  RecentRing<std::pair<const PreparedEntries*, const detail::SharedValues*>, 4> sets;
   for (BulkInsert& p : pieces) {
     std::string().swap(p.text);
     if (p.embed && p.prepared != nullptr) {
-      const auto* known = sequences.find_if([&](const auto& held) { return held.first == p.prepared; });
-      const detail::KeySequence* keys = known != nullptr ? known->second : nullptr;
-      keys = d.fill_prepared_map(embeds[next++], *p.prepared, p.entries, keys);
-      if (known == nullptr && keys != nullptr) sequences.keep({p.prepared, keys});
+      const auto* known = sets.find_if([&](const auto& held) { return held.first == p.prepared; });
+      const detail::SharedValues* shared = known != nullptr ? known->second : nullptr;
+      shared = d.fill_prepared_map(embeds[next++], *p.prepared, p.entries, shared);
+      if (known == nullptr && shared != nullptr) sets.keep({p.prepared, shared});
     } else if (p.embed) {
       d.fill_new_map(embeds[next++], p.entries);
     }
