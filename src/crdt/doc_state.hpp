@@ -82,6 +82,9 @@ struct TextStore {
   std::vector<Piece> pieces;
   std::string bytes;  // append-only: pieces point into it
   uint32_t live_len = 0;
+  // Whether the bytes may hold the three-byte form of a surrogate (an edit split a pair, or a text
+  // that was not well-formed was stored): a read of a text that holds none has nothing to mend.
+  bool holds_halves = false;
 
   // Live units before each piece, right for the first `positions_valid` pieces. An edit
   // spoils it only from the first piece it replaced, so work at the end keeps it.
