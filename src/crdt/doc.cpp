@@ -53,23 +53,6 @@ void DocState::delete_type(uint32_t type) {
   }
 }
 
-uint64_t DocState::take_clocks(uint64_t n) {
-  const uint64_t first = next_clock;
-  next_clock += n;
-  return first;
-}
-
-void DocState::note_units(uint64_t clock, uint64_t n, uint32_t text) {
-  if (!unit_ranges.empty()) {
-    UnitRange& last = unit_ranges.back();
-    if (last.text == text && last.clock + last.len == clock) {
-      last.len += n;
-      return;
-    }
-  }
-  unit_ranges.push_back({clock, n, text});
-}
-
 std::optional<uint32_t> DocState::text_of_clock(uint64_t clock) const {
   auto it = std::upper_bound(unit_ranges.begin(), unit_ranges.end(), clock,
                              [](uint64_t c, const UnitRange& r) { return c < r.clock; });
@@ -136,20 +119,21 @@ void DocState::fill_new_map(uint32_t map, std::span<std::pair<std::string, Value
   table.fill_sorted(table_arena, *keys, entries, first);
 }
 
-const KeySequence* DocState::fill_prepared_map(uint32_t map, const PreparedEntries& prepared,
-                                               std::span<std::pair<std::string, Value>> own, const KeySequence* keys) {
+const SharedValues* DocState::fill_prepared_map(uint32_t map, const PreparedEntries& prepared,
+                                                std::span<std::pair<std::string, Value>> own, const SharedValues* known) {
   assert(!types[map].root && types[map].item_clock >= clock_at_start);
   const auto& shared = prepared.entries;
   bool packs = types[map].entries.size() == 0 && !shared.empty() && shared.size() <= EntryTable::kFlatEntries &&
                own.size() == prepared.own.size();
   for (size_t i = 0; packs && i < prepared.own.size(); ++i)
     packs = prepared.own[i] < shared.size() && (i == 0 || prepared.own[i - 1] < prepared.own[i]);
-  if (packs && keys == nullptr) {
-    keys = key_sequences.find(shared);
+  if (packs && known == nullptr) {
+    const KeySequence* keys = key_sequences.find(shared);
     if (keys == nullptr) {
       for (size_t i = 1; packs && i < shared.size(); ++i) packs = shared[i - 1].first < shared[i].first;
       if (packs) keys = &key_sequences.add_copies(shared);
     }
+    if (packs) known = &shared_values.find_or_add(*keys, prepared);
   }
   if (!packs) {
     // Entries that do not make a packed table are put as a list of them would be.
@@ -164,8 +148,8 @@ const KeySequence* DocState::fill_prepared_map(uint32_t map, const PreparedEntri
     return nullptr;
   }
   const uint64_t first = take_clocks(shared.size());
-  types[map].entries.fill_sorted(table_arena, *keys, shared, prepared.own, own, first);
-  return keys;
+  types[map].entries.fill_shared(table_arena, *known, own, first);
+  return known;
 }
 
 bool DocState::subscribed(uint64_t token) const {

@@ -82,6 +82,9 @@ struct TextStore {
   std::vector<Piece> pieces;
   std::string bytes;  // append-only: pieces point into it
   uint32_t live_len = 0;
+  // Whether the bytes may hold the three-byte form of a surrogate (an edit split a pair, or a text
+  // that was not well-formed was stored): a read of a text that holds none has nothing to mend.
+  bool holds_halves = false;
 
   // Live units before each piece, right for the first `positions_valid` pieces. An edit
   // spoils it only from the first piece it replaced, so work at the end keeps it.
@@ -145,6 +148,29 @@ class TableArena {
   size_t block_ = kFirstBlock / 2;  // the size of the last block taken
 };
 
+// The values that the packed tables filled from one set of prepared entries (a story's paragraph
+// ends of one formatting) all hold alike, held once by the document: each table keeps only its
+// own few values (the paragraph's identity and runs) and reads the others here.
+struct SharedValues {
+  const KeySequence* keys = nullptr;
+  // By entry index: the value every table reads, a null where each table has its own.
+  std::vector<Value> values;
+  // By entry index: where the value lies among a table's own values, kNone for a shared one.
+  std::vector<uint32_t> slots;
+  uint32_t owned = 0;
+};
+
+class SharedValueSets {
+ public:
+  // The held set of `keys` (the prepared entries' keys) with the prepared values at every index
+  // but the own ones (which ascend below the entries' size), made when none is held.
+  const SharedValues& find_or_add(const KeySequence& keys, const PreparedEntries& prepared);
+
+ private:
+  std::deque<SharedValues> held_;  // a deque: tables point to the sets
+  RecentRing<const SharedValues*, 8> recent_;
+};
+
 class KeySequences {
  public:
   // The held sequence of the entries' keys, if there is one.
@@ -187,10 +213,10 @@ class EntryTable {
   // are taken. The table's room comes from `arena`, which outlives it.
   void fill_sorted(TableArena& arena, const KeySequence& keys, std::span<std::pair<std::string, Value>> entries,
                    uint64_t first_clock);
-  // The same with the values of `shared`, copied, but at the indices `at` (ascending, below its
-  // size) the values of `own`, one per index, taken.
-  void fill_sorted(TableArena& arena, const KeySequence& keys, std::span<const std::pair<std::string, Value>> shared,
-                   std::span<const uint32_t> at, std::span<std::pair<std::string, Value>> own, uint64_t first_clock);
+  // The same for the entries of `shared`, whose values the table reads there but at its own
+  // indices, where it holds the values of `own` (one per own index, in order), taken.
+  void fill_shared(TableArena& arena, const SharedValues& shared, std::span<std::pair<std::string, Value>> own,
+                   uint64_t first_clock);
   // Nothing when the key holds nothing.
   bool erase(std::string_view key);
   size_t size() const;
@@ -200,8 +226,7 @@ class EntryTable {
   template <class F>
   void for_each(F&& f) const {
     if (const Packed* p = packed()) {
-      const Value* values = p->values();
-      for (uint32_t i = 0; i < p->size; ++i) f(p->keys->keys[i], Slot{p->first_clock + i, &values[i], kNone});
+      for (uint32_t i = 0; i < p->size; ++i) f(p->keys->keys[i], Slot{p->first_clock + i, p->value(i), kNone});
       return;
     }
     const Loose* l = loose();
@@ -219,10 +244,17 @@ class EntryTable {
  private:
   struct alignas(Value) Packed {
     const KeySequence* keys;
+    const SharedValues* shared;  // null when the table holds every value
     uint64_t first_clock;
     uint32_t size;
+    uint32_t owned;  // the values held after the head
     Value* values() { return std::launder(reinterpret_cast<Value*>(this + 1)); }
     const Value* values() const { return std::launder(reinterpret_cast<const Value*>(this + 1)); }
+    const Value* value(uint32_t i) const {
+      if (shared == nullptr) return &values()[i];
+      const uint32_t slot = shared->slots[i];
+      return slot == kNone ? &shared->values[i] : &values()[slot];
+    }
   };
   struct Loose {
     std::vector<std::pair<std::string, StoredSlot>> flat;
@@ -295,6 +327,7 @@ struct DocState {
   std::vector<UnitRange> unit_ranges;  // sorted by clock: clocks only grow
   AttributeTable attributes;
   KeySequences key_sequences;
+  SharedValueSets shared_values;
 
   uint64_t next_token = 1;
   std::vector<UpdateRegistration> update_observers;
@@ -312,8 +345,22 @@ struct DocState {
   uint32_t new_nested(TypeKind kind, uint32_t parent, uint64_t item_clock, std::string name);
   // Marks the type and everything nested in it deleted and frees their content.
   void delete_type(uint32_t type);
-  uint64_t take_clocks(uint64_t n);
-  void note_units(uint64_t clock, uint64_t n, uint32_t text);
+  // Inline: a story written at once takes clocks and notes units for each of its runs.
+  uint64_t take_clocks(uint64_t n) {
+    const uint64_t first = next_clock;
+    next_clock += n;
+    return first;
+  }
+  void note_units(uint64_t clock, uint64_t n, uint32_t text) {
+    if (!unit_ranges.empty()) {
+      UnitRange& last = unit_ranges.back();
+      if (last.text == text && last.clock + last.len == clock) {
+        last.len += n;
+        return;
+      }
+    }
+    unit_ranges.push_back({clock, n, text});
+  }
   std::optional<uint32_t> text_of_clock(uint64_t clock) const;
   std::optional<uint32_t> nested_of_clock(uint64_t clock) const;
   void note_change(uint32_t type);
@@ -325,10 +372,10 @@ struct DocState {
   // them: the map ends exactly as after a put_item of each.
   void fill_new_map(uint32_t map, std::span<std::pair<std::string, Value>> entries);
   // The same for the entries of a prepared embed (BulkInsert::prepared), its own values taken;
-  // `keys`, when not null, the sequence of the prepared keys found before. Gives that sequence,
-  // or null when the map was filled another way.
-  const KeySequence* fill_prepared_map(uint32_t map, const PreparedEntries& prepared,
-                                       std::span<std::pair<std::string, Value>> own, const KeySequence* keys);
+  // `shared`, when not null, the shared values of the same prepared entries found before. Gives
+  // those, or null when the map was filled another way.
+  const SharedValues* fill_prepared_map(uint32_t map, const PreparedEntries& prepared,
+                                        std::span<std::pair<std::string, Value>> own, const SharedValues* shared);
   bool subscribed(uint64_t token) const;
   void unsubscribe(uint64_t token);
 };

@@ -70,6 +70,35 @@ const KeySequence& KeySequences::add_copies(std::span<const std::pair<std::strin
   return *recent_.keep(&made);
 }
 
+const SharedValues& SharedValueSets::find_or_add(const KeySequence& keys, const PreparedEntries& prepared) {
+  const auto& entries = prepared.entries;
+  auto same = [&](const SharedValues* held) {
+    if (held->keys != &keys || held->owned != prepared.own.size()) return false;
+    size_t mine = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (mine < prepared.own.size() && prepared.own[mine] == i) {
+        if (held->slots[i] != mine++) return false;
+      } else if (held->slots[i] != kNone || !identical(held->values[i], entries[i].second)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  if (const SharedValues* const* known = recent_.find_newest_if(same)) return **known;
+  SharedValues& made = held_.emplace_back();
+  made.keys = &keys;
+  made.values.reserve(entries.size());
+  made.slots.reserve(entries.size());
+  size_t mine = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const bool own = mine < prepared.own.size() && prepared.own[mine] == i;
+    made.values.push_back(own ? Value() : entries[i].second);
+    made.slots.push_back(own ? static_cast<uint32_t>(mine++) : kNone);
+  }
+  made.owned = static_cast<uint32_t>(mine);
+  return *recent_.keep(&made);
+}
+
 void* TableArena::allocate(size_t bytes) {
   constexpr size_t kAlign = alignof(Value);
   static_assert(kAlign <= alignof(std::max_align_t));
@@ -100,7 +129,7 @@ EntryTable& EntryTable::operator=(EntryTable&& other) noexcept {
 std::optional<Slot> EntryTable::find(std::string_view key) const {
   if (const Packed* p = packed()) {
     for (uint32_t i = 0; i < p->size; ++i) {
-      if (same_key(p->keys->keys[i], key)) return Slot{p->first_clock + i, &p->values()[i], kNone};
+      if (same_key(p->keys->keys[i], key)) return Slot{p->first_clock + i, p->value(i), kNone};
     }
     return std::nullopt;
   }
@@ -128,11 +157,16 @@ EntryTable::Loose& EntryTable::loosen() {
   if (const Packed* p = packed()) {
     Packed* held = const_cast<Packed*>(p);
     made->flat.reserve(std::max<size_t>(held->size, kFirstCapacity));
-    Value* values = held->values();
+    // Keys and shared values are copied before any own value moves: a copy that runs out of
+    // memory leaves the table as it was.
     for (uint32_t i = 0; i < held->size; ++i) {
       auto& [key, slot] = made->flat.emplace_back(held->keys->keys[i], StoredSlot{});
       slot.clock = held->first_clock + i;
-      slot.value = std::move(values[i]);
+      if (held->shared != nullptr && held->shared->slots[i] == kNone) slot.value = held->shared->values[i];
+    }
+    for (uint32_t i = 0; i < held->size; ++i) {
+      const uint32_t own = held->shared != nullptr ? held->shared->slots[i] : i;
+      if (own != kNone) made->flat[i].second.value = std::move(held->values()[own]);
     }
     clear();
   }
@@ -174,37 +208,24 @@ void EntryTable::fill_sorted(TableArena& arena, const KeySequence& keys,
   assert(rep_ == 0 && entries.size() <= kFlatEntries && keys.keys.size() == entries.size());
   if (entries.empty()) return;
   void* raw = arena.allocate(sizeof(Packed) + entries.size() * sizeof(Value));
-  Packed* p = ::new (raw) Packed{&keys, first_clock, 0};
+  Packed* p = ::new (raw) Packed{&keys, nullptr, first_clock, 0, 0};
   // Values move without throwing: the table is whole once the loop is done.
   Value* values = p->values();
-  for (auto& entry : entries) std::construct_at(&values[p->size++], std::move(entry.second));
+  for (auto& entry : entries) std::construct_at(&values[p->owned++], std::move(entry.second));
+  p->size = p->owned;
   rep_ = reinterpret_cast<uintptr_t>(p) | kPackedTag;
 }
 
-void EntryTable::fill_sorted(TableArena& arena, const KeySequence& keys,
-                             std::span<const std::pair<std::string, Value>> shared, std::span<const uint32_t> at,
-                             std::span<std::pair<std::string, Value>> own, uint64_t first_clock) {
-  assert(rep_ == 0 && shared.size() <= kFlatEntries && keys.keys.size() == shared.size() && at.size() == own.size());
-  if (shared.empty()) return;
-  void* raw = arena.allocate(sizeof(Packed) + shared.size() * sizeof(Value));
-  Packed* p = ::new (raw) Packed{&keys, first_clock, 0};
+void EntryTable::fill_shared(TableArena& arena, const SharedValues& shared, std::span<std::pair<std::string, Value>> own,
+                             uint64_t first_clock) {
+  assert(rep_ == 0 && shared.values.size() <= kFlatEntries && shared.keys->keys.size() == shared.values.size() &&
+         own.size() == shared.owned);
+  if (shared.values.empty()) return;
+  void* raw = arena.allocate(sizeof(Packed) + shared.owned * sizeof(Value));
+  Packed* p = ::new (raw) Packed{shared.keys, &shared, first_clock, static_cast<uint32_t>(shared.values.size()), 0};
+  // Values move without throwing: the table is whole once the loop is done.
   Value* values = p->values();
-  size_t mine = 0;
-  try {
-    for (; p->size < shared.size(); ++p->size) {
-      if (mine < at.size() && at[mine] == p->size) {
-        std::construct_at(&values[p->size], std::move(own[mine++].second));
-      } else {
-        std::construct_at(&values[p->size], shared[p->size].second);
-      }
-    }
-  } catch (...) {
-    // A copy ran out of memory: the values made so far go, and the table stays empty (its room
-    // stays the arena's).
-    std::destroy_n(values, p->size);
-    p->~Packed();
-    throw;
-  }
+  for (auto& entry : own) std::construct_at(&values[p->owned++], std::move(entry.second));
   rep_ = reinterpret_cast<uintptr_t>(p) | kPackedTag;
 }
 
@@ -236,7 +257,7 @@ void EntryTable::clear() {
   if (const Packed* p = packed()) {
     // Its room is the arena's, given back with the document.
     Packed* held = const_cast<Packed*>(p);
-    std::destroy_n(held->values(), held->size);
+    std::destroy_n(held->values(), held->owned);
     held->~Packed();
   } else {
     delete reinterpret_cast<Loose*>(rep_);

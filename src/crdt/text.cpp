@@ -78,13 +78,15 @@ uint32_t store_half(std::string& bytes, char16_t u) {
 }
 
 // Appends `utf8` in its stored form and returns its units: a well-formed text is its own form;
-// any other is what decoding it gives, a byte that begins no well-formed sequence a U+FFFD.
-uint64_t store_text(std::string& bytes, std::string_view utf8) {
+// any other is what decoding it gives, a byte that begins no well-formed sequence a U+FFFD (and
+// `decoded` is set).
+uint64_t store_text(std::string& bytes, std::string_view utf8, bool& decoded) {
   const Utf16Measure measure = measure_utf16(utf8);
   if (measure.well_formed) {
     bytes.append(utf8);
     return measure.units;
   }
+  decoded = true;
   std::vector<char16_t> units;
   append_utf16(units, utf8);
   append_utf8(bytes, units.data(), units.size());
@@ -232,7 +234,7 @@ class Splicer {
       assert(measure_utf16(utf8).well_formed && measure_utf16(utf8).units == n);
       s_.bytes.append(utf8);
     } else {
-      n = static_cast<uint32_t>(store_text(s_.bytes, utf8));
+      n = static_cast<uint32_t>(store_text(s_.bytes, utf8, s_.holds_halves));
     }
     if (n == 0) return;
     const uint64_t clock = d_.take_clocks(n);
@@ -310,6 +312,7 @@ class Splicer {
       part.len = 1;
       part.bytes = 3;
       part.content = store_half(s_.bytes, high ? high_half(cp) : low_half(cp));
+      s_.holds_halves = true;
       f(part);
       push(part);
     };
@@ -579,16 +582,16 @@ Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<Bul
   // The maps were made by this transaction: nothing else can have written or deleted them.
   DocState& d = *detail::state_of(txn);
   size_t next = 0;
-  // The key sequences of the prepared entries met last: the pieces hold them for the call, so an
+  // The shared values of the prepared entries met last: the pieces hold them for the call, so an
   // address kept here is no other entries' while it lasts.
-  RecentRing<std::pair<const PreparedEntries*, const detail::KeySequence*>, 4> sequences;
+  RecentRing<std::pair<const PreparedEntries*, const detail::SharedValues*>, 4> sets;
   for (BulkInsert& p : pieces) {
     std::string().swap(p.text);
     if (p.embed && p.prepared != nullptr) {
-      const auto* known = sequences.find_if([&](const auto& held) { return held.first == p.prepared; });
-      const detail::KeySequence* keys = known != nullptr ? known->second : nullptr;
-      keys = d.fill_prepared_map(embeds[next++], *p.prepared, p.entries, keys);
-      if (known == nullptr && keys != nullptr) sequences.keep({p.prepared, keys});
+      const auto* known = sets.find_if([&](const auto& held) { return held.first == p.prepared; });
+      const detail::SharedValues* shared = known != nullptr ? known->second : nullptr;
+      shared = d.fill_prepared_map(embeds[next++], *p.prepared, p.entries, shared);
+      if (known == nullptr && shared != nullptr) sets.keep({p.prepared, shared});
     } else if (p.embed) {
       d.fill_new_map(embeds[next++], p.entries);
     }
@@ -647,7 +650,7 @@ void Text::visit_chunks_with(const Txn& txn, uint32_t from, uint32_t to, ChunkVi
         const Piece& p = s.pieces[i];
         if (!p.deleted) chunk.text.append(s.bytes, p.content, p.bytes);
       }
-      mend_halves(chunk.text);
+      if (s.holds_halves) mend_halves(chunk.text);
     }
     visitor(visit, chunk);
   });

@@ -270,21 +270,83 @@ bool keeps_control_values(const crdt::Value& kind, const Payload& payload) {
   return text_control_values_preserved(EmbedRecord{}, record);
 }
 
-// Whether the embed's first entry, its kind, is the pilcrow kind.
-bool is_pilcrow_piece(const crdt::BulkInsert& piece) {
-  const crdt::Value* kind = piece.first_entry_value();
-  return kind != nullptr && kind->is_string() && kind->as_string() == kPilcrowKind;
+bool is_string(const crdt::Value* value, std::string_view text) {
+  return value != nullptr && value->is_string() && std::string_view(value->as_string()) == text;
 }
+
+bool is_control_kind(const crdt::Value* kind) { return is_string(kind, "sdt") || is_string(kind, "blockSdt"); }
+
+// Whether the embed's first entry, its kind, is the pilcrow kind.
+bool is_pilcrow_piece(const crdt::BulkInsert& piece) { return is_string(piece.first_entry_value(), kPilcrowKind); }
 
 // Whether keeps_control_values of a prepared embed's kind and payload reads more than their
 // keys: the kind is a control's, or the payload holds a "content".
 bool may_hold_control_values(const crdt::BulkInsert& piece) {
-  const crdt::Value* kind = piece.first_entry_value();
-  if (kind != nullptr && kind->is_string() && (kind->as_string() == "sdt" || kind->as_string() == "blockSdt"))
-    return true;
+  if (is_control_kind(piece.first_entry_value())) return true;
   const auto& entries = piece.prepared->entries;
   return std::any_of(entries.begin() + (entries.empty() ? 0 : 1), entries.end(),
                      [](const auto& e) { return std::string_view(e.first) == "content"; });
+}
+
+// Whether a prepared embed reads its kind and every entry but its own values from the prepared
+// entries alone, so that what those settle holds for every embed filled from them: its own
+// values, one per index, none of them the kind.
+bool kind_is_shared(const crdt::BulkInsert& piece) {
+  const crdt::PreparedEntries& prepared = *piece.prepared;
+  return !prepared.entries.empty() && piece.entries.size() >= prepared.own.size() &&
+         (prepared.own.empty() || prepared.own.front() != 0);
+}
+
+// What the entries a story's paragraph ends are filled from settle for all of them, found once.
+// A story's pieces hold their prepared entries for the whole write, so an address seen here
+// names one set of entries throughout.
+struct PreparedFacts {
+  const crdt::PreparedEntries* prepared = nullptr;
+  // The indices of the own values ascend within the entries, each read where for_each_entry reads it.
+  bool ordered = true;
+  bool pilcrow = false;       // the kind is the pilcrow kind
+  bool shared_drops = false;  // an entry that is not an embed's own is an identity entry to drop
+};
+
+PreparedFacts facts_of(const crdt::PreparedEntries& prepared) {
+  PreparedFacts facts{&prepared, true, is_string(&prepared.entries.front().second, kPilcrowKind), false};
+  for (size_t k = 0; k < prepared.own.size(); ++k)
+    facts.ordered = facts.ordered && prepared.own[k] < prepared.entries.size() && (k == 0 || prepared.own[k - 1] < prepared.own[k]);
+  size_t mine = 0;
+  for (size_t i = 0; i < prepared.entries.size(); ++i) {
+    if (mine < prepared.own.size() && prepared.own[mine] == i) {
+      ++mine;
+      continue;
+    }
+    const auto& [key, value] = prepared.entries[i];
+    facts.shared_drops = facts.shared_drops || !keep_identity_attribute(key, value);
+  }
+  return facts;
+}
+
+// Whether a prepared pilcrow drops an identity entry when written, as materialize() then an
+// erase of each entry keep_identity_attribute refuses would.
+bool drops_identity_entry(const crdt::BulkInsert& piece, RecentRing<PreparedFacts, 4>& known) {
+  const PreparedFacts* facts = nullptr;
+  if (kind_is_shared(piece)) {
+    facts = known.find_if([&](const PreparedFacts& f) { return f.prepared == piece.prepared; });
+    if (facts == nullptr) facts = &known.keep(facts_of(*piece.prepared));
+  }
+  if (facts == nullptr || !facts->ordered) {
+    if (!is_pilcrow_piece(piece)) return false;
+    bool dropping = false;
+    piece.for_each_entry([&](std::string_view key, const crdt::Value& value) {
+      dropping = dropping || !keep_identity_attribute(key, value);
+    });
+    return dropping;
+  }
+  if (!facts->pilcrow) return false;
+  if (facts->shared_drops) return true;
+  const crdt::PreparedEntries& prepared = *piece.prepared;
+  for (size_t k = 0; k < prepared.own.size(); ++k) {
+    if (!keep_identity_attribute(prepared.entries[prepared.own[k]].first, piece.entries[k].second)) return true;
+  }
+  return false;
 }
 
 Result<crdt::WriteTxn, DocumentEditError> open_write(EditingDoc& doc, EditOrigin origin) {
@@ -316,15 +378,10 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
     const crdt::ValueMap* previous = nullptr;
     // Shared maps whose names are in `names` already: naming one again changes nothing.
     RecentRing<const crdt::ValueMap*, 8> named;
+    RecentRing<PreparedFacts, 4> prepared_facts;
     for (crdt::BulkInsert& piece : story.pieces) {
       // Prepared entries are written as they are unless an entry is to be dropped.
-      if (piece.embed && piece.prepared != nullptr && is_pilcrow_piece(piece)) {
-        bool dropping = false;
-        piece.for_each_entry([&](std::string_view key, const crdt::Value& value) {
-          dropping = dropping || !keep_identity_attribute(key, value);
-        });
-        if (dropping) piece.materialize();
-      }
+      if (piece.embed && piece.prepared != nullptr && drops_identity_entry(piece, prepared_facts)) piece.materialize();
       if (piece.embed && piece.prepared == nullptr && !piece.entries.empty() && piece.entries.front().second.is_string() &&
           piece.entries.front().second.as_string() == kPilcrowKind) {
         std::erase_if(piece.entries, [](const auto& e) { return !keep_identity_attribute(e.first, e.second); });
@@ -428,10 +485,20 @@ Status<DocumentEditError> apply_story_ops(EditingDoc& doc, std::vector<StoryWrit
 
 bool fresh_stories_keep_control_values(std::span<const FreshStory> stories) {
   for (const FreshStory& story : stories) {
+    // Prepared entries whose embeds take their kind from them and hold no control value there
+    // nor a "content": every such embed keeps its values (the pieces hold their entries for the
+    // call, so an address seen here names one set of entries throughout).
+    RecentRing<const crdt::PreparedEntries*, 4> plain;
     for (const crdt::BulkInsert& piece : story.pieces) {
       if (piece.embed && piece.prepared != nullptr) {
         // Asked of every paragraph end: one of no control kind and no content keeps its values.
-        if (!may_hold_control_values(piece)) continue;
+        const bool shared = kind_is_shared(piece);
+        if (shared && plain.find_if([&](const crdt::PreparedEntries* p) { return p == piece.prepared; }) != nullptr)
+          continue;
+        if (!may_hold_control_values(piece)) {
+          if (shared) plain.keep(piece.prepared);
+          continue;
+        }
         crdt::BulkInsert whole;
         whole.entries = piece.entries;
         whole.prepared = piece.prepared;

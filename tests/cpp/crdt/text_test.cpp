@@ -281,10 +281,16 @@ TEST(BulkInsertion, EndsAsOneDeltaAndItsEntriesPutOneByOne) {
 
 // Embeds filled from prepared entries leave the document a list of their entries put one by one
 // leaves: entries that pack, keys that do not increase, and own values that do not match the
-// prepared indices. A second write of the same prepared entries finds their keys again.
+// prepared indices. A second write of the same prepared entries finds their keys again, entries
+// of the same keys and values elsewhere share their values, and entries of the same keys with
+// another value do not. Later writes to the maps (a shared value replaced, a key added, an own and
+// a shared one removed, a map deleted) end alike too.
 TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
   PreparedEntries packs{{{"_kind", Value("pilcrow")}, {"a", Value(1)}, {"b", Value()}, {"c", Value("x")}, {"d", Value()}},
                         {2, 4}};
+  const PreparedEntries same_elsewhere = packs;
+  PreparedEntries other_value = packs;
+  other_value.entries[3].second = Value("a longer text than fits a short string");
   PreparedEntries unordered{{{"z", Value(ValueMap{{"k", Value(true)}})}, {"a", Value()}}, {1}};
   PreparedEntries mismatched{{{"a", Value(1)}, {"b", Value()}}, {1}};
   using Entries = std::vector<std::pair<std::string, Value>>;
@@ -300,6 +306,9 @@ TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
     add(unordered, {{"", Value("u")}});
     add(mismatched, {{"", Value("m")}, {"", Value("extra")}});
     add(packs, {{"", Value()}, {"", Value("p3")}});
+    add(same_elsewhere, {{"", Value(3)}, {"", Value("p4")}});
+    add(other_value, {{"", Value(4)}, {"", Value("p5")}});
+    add(packs, {{"", Value(5)}, {"", Value("p6")}});
     return p;
   };
   const std::string_view roots[] = {"stories"};
@@ -333,6 +342,24 @@ TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
       }
     }
     states[road] = testing::crdt_state(doc, roots);
+    {
+      auto txn = std::move(doc.write("edit")).value();
+      std::vector<Map> maps;
+      uint32_t last_embed = 0;
+      for (const Chunk& chunk : text.chunks(txn)) {
+        if (!chunk.embed) continue;
+        maps.push_back(*chunk.embed);
+        last_embed = chunk.offset;
+      }
+      // Every fourth map is left as it was written.
+      for (size_t i = 0; i < maps.size(); ++i) {
+        if (i % 4 == 0) must(maps[i].insert(txn, "a", Value("replaced")));
+        if (i % 4 == 1) must(maps[i].insert(txn, "e", Value(true))), must(maps[i].remove(txn, "d"));
+        if (i % 4 == 2) must(maps[i].remove(txn, "c"));
+      }
+      must(text.remove(txn, last_embed, 1));
+    }
+    states[road] += testing::crdt_state(doc, roots);
     clocks[road] = testing::next_item_clock(doc);
   }
   EXPECT_EQ(states[0], states[1]);

@@ -397,6 +397,58 @@ TEST(Stories, AFreshStoryIsWrittenAsItsOperationsWould) {
   }
 }
 
+// Paragraph ends filled from prepared entries are written as the same ends written as operations:
+// what the shared entries decide (a kind that is no paragraph end's, an identity entry to drop, a
+// control's value) holds for every end filled from them, and each end's own identity entry is
+// still checked on its own.
+TEST(Stories, PreparedParagraphEndsAreWrittenAsTheirOperationsWould) {
+  using Entries = std::vector<std::pair<std::string, Value>>;
+  auto prepared = [](Entries entries, std::vector<uint32_t> own) {
+    return std::make_shared<const crdt::PreparedEntries>(crdt::PreparedEntries{std::move(entries), std::move(own)});
+  };
+  const auto plain = prepared({{"_kind", Value("pilcrow")}, {"pStyle", Value("Quote")}, {"paraId", Value()},
+                               {"sourceParaId", Value()}},
+                              {2, 3});
+  const auto made_up = prepared({{"_kind", Value("pilcrow")}, {"paraOrigin", Value("imported")}, {"paraId", Value()}},
+                                {2});
+  const auto image = prepared({{"_kind", Value("image")}, {"paraOrigin", Value("imported")}, {"paraId", Value()}},
+                              {2});
+  const crdt::Array holding_value{Value(0.0), Value(0.0), Value(node("sdt", {{"value", Value("typed")}}))};
+  const auto holding = prepared({{"_kind", Value("pilcrow")}, {"content", Value(holding_value)}, {"paraId", Value()}},
+                                {2});
+  auto end = [](const std::shared_ptr<const crdt::PreparedEntries>& from, Entries own) {
+    crdt::BulkInsert piece = crdt::BulkInsert::map(ValueMap{{"ins", nullptr}}, std::move(own));
+    piece.prepared = from.get();
+    return piece;
+  };
+  struct Case {
+    std::vector<crdt::BulkInsert> pieces;
+    std::string outcome = "ok";
+  };
+  std::vector<Case> cases;
+  cases.push_back({{crdt::BulkInsert::run("a", {}), end(plain, {{"", Value("p1")}, {"", Value("0A1B2C3D")}}),
+                    crdt::BulkInsert::run("b", {}), end(plain, {{"", Value("p2")}, {"", Value("not an id")}}),
+                    end(plain, {{"", Value("p3")}, {"", Value("7E2F0011")}})}});
+  cases.push_back({{end(made_up, {{"", Value("p1")}}), crdt::BulkInsert::run("c", {}), end(made_up, {{"", Value("p2")}}),
+                    end(image, {{"", Value("i1")}})}});
+  cases.push_back({{end(plain, {{"", Value("p1")}, {"", Value("0A1B2C3D")}}), end(holding, {{"", Value("p2")}})},
+                   "a text content control holds its text as content; fill it with setContentControlText"});
+  const std::string_view roots[] = {kStoriesRoot, kCommentsRoot};
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto fresh = doc_with({"body"});
+    auto by_ops = doc_with({"body"});
+    FreshStory story{"body", cases[i].pieces, true, {}};
+    story.prepared_entries = {plain, made_up, image, holding};
+    std::vector<StoryWrite> writes{{"body", fresh_story_operations(story)}};
+    EXPECT_EQ(failure(apply_story_ops(*by_ops, std::move(writes), EditOrigin::Local)), cases[i].outcome);
+    std::vector<FreshStory> stories{std::move(story)};
+    EXPECT_EQ(failure(apply_fresh_stories(*fresh, std::move(stories), EditOrigin::Local)), cases[i].outcome);
+    EXPECT_EQ(qmd::testing::crdt_state(fresh->doc(), roots), qmd::testing::crdt_state(by_ops->doc(), roots));
+    EXPECT_EQ(qmd::testing::next_item_clock(fresh->doc()), qmd::testing::next_item_clock(by_ops->doc()));
+  }
+}
+
 // Stories made for their fresh writes and stories made as create_stories makes them end alike
 // once written, item ids, clocks and the next paragraph id included, and fail alike: well-formed
 // and not well-formed stories side by side, an empty one, ids that repeat, name a story already
