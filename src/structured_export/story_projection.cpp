@@ -4,7 +4,6 @@
 #include <array>
 
 #include "docx_edit/story_content.hpp"
-#include "export_session/export_session.hpp"
 #include "structured_export/attribute_number.hpp"
 
 namespace qmd::structured_export {
@@ -32,7 +31,6 @@ struct OwnMarkKeys {
   const crdt::Value* change = nullptr;
   const crdt::Value* property_insertion = nullptr;
   const crdt::Value* property_deletion = nullptr;
-  const crdt::Value* run_boundaries = nullptr;
 
   // A key given again keeps its last value, as the mark's attributes do.
   void see(std::string_view key, const crdt::Value* value) {
@@ -48,9 +46,6 @@ struct OwnMarkKeys {
         break;
       case 9:
         if (key == "pPrChange") change = value;
-        break;
-      case 22:
-        if (key == "_originalRunBoundaries") run_boundaries = value;
         break;
       default: break;
     }
@@ -73,19 +68,6 @@ std::optional<std::string> style_of(const OwnMarkKeys& mark, ProjectionView view
   }
   if (const crdt::Value* text = text_value(mark.style)) return text->as_string();
   return std::nullopt;
-}
-
-bool has_run_property_changes(const OwnMarkKeys& mark) {
-  const crdt::Value* boundaries = mark.run_boundaries;
-  if (boundaries == nullptr || !boundaries->is_array()) return false;
-  static constexpr std::array<std::string_view, 1> kChanges = {"propertyChanges"};
-  for (const crdt::Value& entry : boundaries->as_array()) {
-    if (!entry.is_map()) continue;
-    // One scan of a few small keys, in step with the key: cheaper than halving for each entry.
-    const crdt::Value* changes = find_attributes(entry.as_map(), kChanges)[0];
-    if (changes != nullptr && changes->is_array() && !changes->as_array().empty()) return true;
-  }
-  return false;
 }
 
 // The "del" and "ins" entries of the run maps a story's items carry. The document interns its
@@ -147,7 +129,7 @@ crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn) {
 }
 
 std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crdt::Txn& txn,
-                                                const session::SessionData* session, std::string_view story_id,
+                                                std::string_view story_id,
                                                 ProjectionView view, uint32_t limit, const ReadStory* read,
                                                 MarkEntries entries) {
   std::shared_ptr<const edit::StoryContent> held;
@@ -209,9 +191,6 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       current->mark_inserted = present(insertion) || property_insertion;
       current->mark_deleted = present(deletion) || property_deletion;
       current->style = style_of(mark, view);
-      current->run_property_changes =
-          has_run_property_changes(mark) ||
-          (session != nullptr && session::has_tracked_run_changes(*session, story_id, current->paragraph_id));
       current->mark_position = s.offset;
       current = &projection.paragraphs.emplace_back();
       current->start = current->content_start = segment_end(s);
@@ -274,13 +253,13 @@ bool ProjectionCache::holds(std::string_view story_id, ProjectionView view) cons
   return it != cache_.end() && it->second.held[static_cast<size_t>(view)];
 }
 
-std::shared_ptr<const StoryProjection> ProjectionCache::cached(const crdt::Txn& txn, const session::SessionData* session,
+std::shared_ptr<const StoryProjection> ProjectionCache::cached(const crdt::Txn& txn,
                                                                std::string_view story_id, ProjectionView view,
                                                                const ReadStory* read) {
   Views& views = views_of(story_id);
   const auto slot = static_cast<size_t>(view);
   if (views.held[slot]) return views.projection[slot];
-  auto projection = story_projection(doc_, txn, session, story_id, view, kNoPositionLimit, read);
+  auto projection = story_projection(doc_, txn, story_id, view, kNoPositionLimit, read);
   std::shared_ptr<const StoryProjection> shared =
       projection ? std::make_shared<const StoryProjection>(std::move(*projection)) : nullptr;
   views.projection[slot] = shared;
@@ -289,7 +268,7 @@ std::shared_ptr<const StoryProjection> ProjectionCache::cached(const crdt::Txn& 
 }
 
 std::pair<std::shared_ptr<const StoryProjection>, ProjectionStatus> ProjectionCache::bounded(
-    const crdt::Txn& txn, const session::SessionData* session, std::string_view story_id, ProjectionView view,
+    const crdt::Txn& txn, std::string_view story_id, ProjectionView view,
     uint32_t limit, const ReadStory* read) {
   const auto slot = static_cast<size_t>(view);
   if (const auto it = cache_.find(story_id); it != cache_.end() && it->second.held[slot]) {
@@ -304,10 +283,10 @@ std::pair<std::shared_ptr<const StoryProjection>, ProjectionStatus> ProjectionCa
     text = &found.emplace(std::move(story).value());
   }
   if (text->len(txn) <= limit) {
-    auto shared = cached(txn, session, story_id, view, read);
+    auto shared = cached(txn, story_id, view, read);
     return {shared, shared ? ProjectionStatus::complete : ProjectionStatus::missing};
   }
-  auto projection = story_projection(doc_, txn, session, story_id, view, limit, read);
+  auto projection = story_projection(doc_, txn, story_id, view, limit, read);
   if (!projection) return {nullptr, ProjectionStatus::missing};
   const ProjectionStatus status = projection->complete ? ProjectionStatus::complete : ProjectionStatus::cut;
   return {std::make_shared<const StoryProjection>(std::move(*projection)), status};

@@ -21,10 +21,6 @@
 #include "structured_export/attribute_number.hpp"
 #include "structured_export/formatting_marks.hpp"
 
-namespace qmd::session {
-class SessionData;
-}  // namespace qmd::session
-
 namespace qmd::structured_export {
 
 enum class ProjectionView : uint8_t { accepted, original };
@@ -58,7 +54,6 @@ struct ParagraphProjection {
   uint32_t start = 0;
   uint32_t content_start = 0;
   uint32_t mark_position = 0;
-  bool run_property_changes = false;
   // Whether its visible text (each visible inline embed counting as a character) is not empty.
   bool has_visible_text = false;
 
@@ -100,7 +95,7 @@ enum class MarkEntries : uint8_t { kept, left };
 // None when the story does not exist. Items that end past `limit` are not projected. With
 // `MarkEntries::left` each paragraph keeps its `mark` instead of its `mark_attributes`.
 std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crdt::Txn& txn,
-                                                const session::SessionData* session, std::string_view story_id,
+                                                std::string_view story_id,
                                                 ProjectionView view, uint32_t limit = kNoPositionLimit,
                                                 const ReadStory* read = nullptr, MarkEntries marks = MarkEntries::kept);
 
@@ -123,7 +118,7 @@ class ProjectionCache {
   RunAttributesSeen& run_attributes() { return run_attributes_; }
 
   // Projected in full on the first request, the absence of the story included.
-  std::shared_ptr<const StoryProjection> cached(const crdt::Txn& txn, const session::SessionData* session,
+  std::shared_ptr<const StoryProjection> cached(const crdt::Txn& txn,
                                                 std::string_view story_id, ProjectionView view,
                                                 const ReadStory* read = nullptr);
   // Whether the view of the story is cached, its absence included.
@@ -132,7 +127,6 @@ class ProjectionCache {
   void forget(std::string_view story_id);
   // Within `limit` unless the full projection is cached or no longer than it; a cut one is not kept.
   std::pair<std::shared_ptr<const StoryProjection>, ProjectionStatus> bounded(const crdt::Txn& txn,
-                                                                              const session::SessionData* session,
                                                                               std::string_view story_id,
                                                                               ProjectionView view, uint32_t limit,
                                                                               const ReadStory* read = nullptr);

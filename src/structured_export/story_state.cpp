@@ -300,11 +300,11 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
   const auto project = [&](ProjectionView view, uint32_t limit,
                            StoryProjection*& own) -> std::shared_ptr<const StoryProjection> {
     if (!opening.walked_once || document.projections.holds(opening.story_id, view)) {
-      return document.projections.bounded(txn, ctx.session, opening.story_id, view, limit, &read).first;
+      return document.projections.bounded(txn, opening.story_id, view, limit, &read).first;
     }
     // Its walk reads each mark's entries as it reaches the paragraph, one paragraph's at a time,
     // where a long story's marks held whole were a large share of what the walk held.
-    auto projection = story_projection(document.doc, txn, ctx.session, opening.story_id, view, limit, &read,
+    auto projection = story_projection(document.doc, txn, opening.story_id, view, limit, &read,
                                        MarkEntries::left);
     if (!projection) return nullptr;
     auto shared = std::make_shared<StoryProjection>(std::move(*projection));

@@ -47,8 +47,8 @@ TEST(StoryProjection, ViewsShowOrHideAnInsertionAndBothListItsRange) {
   edit::EditingDoc doc;
   open_session(doc);
   const crdt::ReadTxn txn = doc.doc().read();
-  const auto accepted = story_projection(doc, txn, nullptr, "body", ProjectionView::accepted);
-  const auto original = story_projection(doc, txn, nullptr, "body", ProjectionView::original);
+  const auto accepted = story_projection(doc, txn, "body", ProjectionView::accepted);
+  const auto original = story_projection(doc, txn, "body", ProjectionView::original);
   ASSERT_TRUE(accepted && original);
   ASSERT_EQ(accepted->paragraphs.size(), 4u);
   ASSERT_EQ(original->paragraphs.size(), 4u);
@@ -74,16 +74,16 @@ TEST(StoryProjection, ALimitCutsAndAMissingStoryIsCachedAsAbsent) {
   open_session(doc);
   const crdt::ReadTxn txn = doc.doc().read();
   ProjectionCache cache(doc);
-  const auto [cut, status] = cache.bounded(txn, nullptr, "body", ProjectionView::accepted, 16);
+  const auto [cut, status] = cache.bounded(txn, "body", ProjectionView::accepted, 16);
   EXPECT_EQ(status, ProjectionStatus::cut);
   ASSERT_TRUE(cut);
   EXPECT_EQ(cut->paragraphs.size(), 1u);
   EXPECT_FALSE(cut->complete);
   // A cut projection is not kept: the full one comes next.
-  EXPECT_EQ(cache.cached(txn, nullptr, "body", ProjectionView::accepted)->paragraphs.size(), 4u);
+  EXPECT_EQ(cache.cached(txn, "body", ProjectionView::accepted)->paragraphs.size(), 4u);
 
-  EXPECT_EQ(cache.cached(txn, nullptr, "nowhere", ProjectionView::accepted), nullptr);
-  EXPECT_EQ(cache.bounded(txn, nullptr, "nowhere", ProjectionView::accepted, 16).second, ProjectionStatus::missing);
+  EXPECT_EQ(cache.cached(txn, "nowhere", ProjectionView::accepted), nullptr);
+  EXPECT_EQ(cache.bounded(txn, "nowhere", ProjectionView::accepted, 16).second, ProjectionStatus::missing);
 }
 
 // A story its caller has already found and read projects as one looked up here, whole or cut,
@@ -98,8 +98,8 @@ TEST(StoryProjection, AStoryReadByTheCallerProjectsAsALookedUpOne) {
   const ReadStory read{text.value(), *items};
   for (const ProjectionView view : {ProjectionView::accepted, ProjectionView::original}) {
     for (const uint32_t limit : {kNoPositionLimit, uint32_t{16}, uint32_t{0}}) {
-      const auto looked_up = story_projection(doc, txn, nullptr, "body", view, limit);
-      const auto handed = story_projection(doc, txn, nullptr, "body", view, limit, &read);
+      const auto looked_up = story_projection(doc, txn, "body", view, limit);
+      const auto handed = story_projection(doc, txn, "body", view, limit, &read);
       ASSERT_TRUE(looked_up && handed);
       EXPECT_EQ(handed->complete, looked_up->complete);
       ASSERT_EQ(handed->paragraphs.size(), looked_up->paragraphs.size());
@@ -117,14 +117,14 @@ TEST(StoryProjection, AStoryReadByTheCallerProjectsAsALookedUpOne) {
   }
   ProjectionCache cache(doc);
   EXPECT_FALSE(cache.holds("body", ProjectionView::accepted));
-  EXPECT_EQ(cache.bounded(txn, nullptr, "body", ProjectionView::accepted, 16, &read).second, ProjectionStatus::cut);
+  EXPECT_EQ(cache.bounded(txn, "body", ProjectionView::accepted, 16, &read).second, ProjectionStatus::cut);
   EXPECT_FALSE(cache.holds("body", ProjectionView::accepted));
-  const auto [whole, status] = cache.bounded(txn, nullptr, "body", ProjectionView::accepted, kNoPositionLimit, &read);
+  const auto [whole, status] = cache.bounded(txn, "body", ProjectionView::accepted, kNoPositionLimit, &read);
   EXPECT_EQ(status, ProjectionStatus::complete);
   EXPECT_TRUE(cache.holds("body", ProjectionView::accepted));
   EXPECT_FALSE(cache.holds("body", ProjectionView::original));
-  EXPECT_EQ(cache.cached(txn, nullptr, "body", ProjectionView::accepted), whole);
-  EXPECT_EQ(cache.cached(txn, nullptr, "nowhere", ProjectionView::original), nullptr);
+  EXPECT_EQ(cache.cached(txn, "body", ProjectionView::accepted), whole);
+  EXPECT_EQ(cache.cached(txn, "nowhere", ProjectionView::original), nullptr);
   EXPECT_TRUE(cache.holds("nowhere", ProjectionView::original));
 }
 
@@ -142,7 +142,7 @@ TEST(StoryProjection, AMarkCarriesItsOwnInsertionOrDeletion) {
   ASSERT_TRUE(session::open_editing_session(doc, std::move(seeded.value())).ok());
   const crdt::ReadTxn txn = doc.doc().read();
   for (const ProjectionView view : {ProjectionView::accepted, ProjectionView::original}) {
-    const auto projection = story_projection(doc, txn, nullptr, "body", view);
+    const auto projection = story_projection(doc, txn, "body", view);
     ASSERT_TRUE(projection);
     ASSERT_EQ(projection->paragraphs.size(), 3u);
     const std::vector<std::pair<bool, bool>> expected = {{false, false}, {true, false}, {false, true}};
@@ -183,7 +183,7 @@ TEST(StoryProjection, EveryLookTracksAndHidesByItsOwnRevisionKeys) {
   const crdt::ReadTxn txn = doc.doc().read();
   for (const ProjectionView view : {ProjectionView::accepted, ProjectionView::original}) {
     SCOPED_TRACE(static_cast<int>(view));
-    const auto projection = story_projection(doc, txn, nullptr, "body", view);
+    const auto projection = story_projection(doc, txn, "body", view);
     ASSERT_TRUE(projection);
     ASSERT_EQ(projection->paragraphs.size(), 1u);
     // Each visible unit's position and whether it is tracked, as the runs give them.
