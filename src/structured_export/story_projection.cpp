@@ -102,7 +102,7 @@ uint32_t segment_end(const edit::StorySegment& s) {
 }  // namespace
 
 void ParagraphProjection::release_detail() {
-  std::vector<ProjectedRun>().swap(runs);
+  runs = {};
   mark_attributes = MarkAttributes();
   mark.reset();
 }
@@ -142,7 +142,7 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
     held = edit::read_story_content(doc, story_id, story.value(), txn);
     items = held.get();
   }
-  StoryProjection projection{std::string(story_id), {}, view, true};
+  StoryProjection projection{std::string(story_id), {}, view, true, {}, {}};
   // The paragraphs are large records; counted first (those within the limit), each is made in
   // its place and filled there, the one still open when the items end (no mark) taken out again.
   size_t marks = 0;
@@ -152,6 +152,12 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
   }
   projection.paragraphs.reserve(marks + 1);
   ParagraphProjection* current = &projection.paragraphs.emplace_back();
+  std::vector<ProjectedRun>& runs = projection.runs.all;
+  // Where each paragraph's runs begin, the one after the last paragraph's included; the views
+  // are taken once the list has stopped growing.
+  std::vector<uint32_t> first_runs;
+  first_runs.reserve(marks + 2);
+  first_runs.push_back(0);
   uint32_t text_offset = 0;
   RevisionKeysSeen revision_keys;
   for (const edit::StorySegment& s : items->segments) {
@@ -192,6 +198,7 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       current->mark_deleted = present(deletion) || property_deletion;
       current->style = style_of(mark, view);
       current->mark_position = s.offset;
+      first_runs.push_back(static_cast<uint32_t>(runs.size()));
       current = &projection.paragraphs.emplace_back();
       current->start = current->content_start = segment_end(s);
       text_offset = 0;
@@ -214,18 +221,18 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       }
       if (hidden) continue;
       current->has_visible_text = true;
-      current->runs.push_back(ProjectedRun{text_offset, s.offset, 1, is_tracked, true});
+      runs.push_back(ProjectedRun{text_offset, s.offset, 1, is_tracked, true});
       ++text_offset;
       continue;
     }
     if (hidden) continue;
     if (!s.text.empty()) current->has_visible_text = true;
-    ProjectedRun* last = current->runs.empty() ? nullptr : &current->runs.back();
+    ProjectedRun* last = runs.size() > first_runs.back() ? &runs.back() : nullptr;
     if (last != nullptr && !last->embed && last->tracked == is_tracked &&
         uint64_t{last->text_offset} + last->length == text_offset && uint64_t{last->position} + last->length == s.offset) {
       last->length += s.length;
     } else {
-      current->runs.push_back(ProjectedRun{text_offset, s.offset, s.length, is_tracked, false});
+      runs.push_back(ProjectedRun{text_offset, s.offset, s.length, is_tracked, false});
     }
     text_offset = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{text_offset} + s.length, UINT32_MAX));
   }
@@ -236,6 +243,11 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
     projection.field_embeds.pop_back();
   }
   projection.paragraphs.pop_back();
+  // The open paragraph's runs are no paragraph's either.
+  runs.resize(first_runs.back());
+  for (size_t i = 0; i < projection.paragraphs.size(); ++i) {
+    projection.paragraphs[i].runs = std::span(runs).subspan(first_runs[i], first_runs[i + 1] - first_runs[i]);
+  }
   return projection;
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,7 +41,8 @@ struct ProjectedRun {
 // export's working memory, so nothing else is kept per paragraph.
 struct ParagraphProjection {
   std::string paragraph_id;  // empty when the mark has none
-  std::vector<ProjectedRun> runs;
+  // Its own among its projection's runs.
+  std::span<const ProjectedRun> runs;
   std::optional<std::string> style;
   MarkAttributes mark_attributes;  // without "_kind" and "paraId"
   // The mark itself when a projection leaves its entries where the document holds them, for its
@@ -69,6 +71,17 @@ struct FieldEmbed {
   crdt::ValueMap entries;
 };
 
+// The runs of every paragraph of a projection, in story order, in one list: a list of each
+// paragraph's own cost an allocation for every paragraph, and more room than the runs. Moved,
+// never copied, so that the paragraphs' views of it stay where they point.
+struct ProjectedRuns {
+  std::vector<ProjectedRun> all;
+
+  ProjectedRuns() = default;
+  ProjectedRuns(ProjectedRuns&&) noexcept = default;
+  ProjectedRuns& operator=(ProjectedRuns&&) noexcept = default;
+};
+
 struct StoryProjection {
   std::string story_id;
   std::vector<ParagraphProjection> paragraphs;
@@ -77,6 +90,7 @@ struct StoryProjection {
   // Of every paragraph, in story order: few paragraphs hold a field, and each paragraph's record
   // stands through its story's walk.
   std::vector<FieldEmbed> field_embeds;
+  ProjectedRuns runs;
 };
 
 // The plain entries of an embedded map; entries holding shared types are left out.

@@ -36,6 +36,10 @@ std::string package() {
                                      paragraph("c4") + "</w:comment>")}});
 }
 
+std::vector<ProjectedRun> runs_of(const ParagraphProjection& paragraph) {
+  return {paragraph.runs.begin(), paragraph.runs.end()};
+}
+
 void open_session(edit::EditingDoc& doc) {
   const std::string bytes = package();
   auto seeded = seeding::testing::seed_package(bytes);
@@ -58,15 +62,15 @@ TEST(StoryProjection, ViewsShowOrHideAnInsertionAndBothListItsRange) {
   EXPECT_TRUE(a.has_visible_text && o.has_visible_text);
   // The tracked text is a run of its own; in the original view the text around it does not
   // join across the gap it leaves.
-  EXPECT_EQ(a.runs, (std::vector<ProjectedRun>{{0, 0, 6, false, false}, {6, 6, 3, true, false}, {9, 9, 4, false, false}}));
-  EXPECT_EQ(o.runs, (std::vector<ProjectedRun>{{0, 0, 6, false, false}, {6, 9, 4, false, false}}));
+  EXPECT_EQ(runs_of(a), (std::vector<ProjectedRun>{{0, 0, 6, false, false}, {6, 6, 3, true, false}, {9, 9, 4, false, false}}));
+  EXPECT_EQ(runs_of(o), (std::vector<ProjectedRun>{{0, 0, 6, false, false}, {6, 9, 4, false, false}}));
   EXPECT_EQ(a.mark_position, 13u);
 
   // The table after the first mark stands between the paragraphs, outside the next one's text.
   const ParagraphProjection& next = accepted->paragraphs[1];
   EXPECT_EQ(next.start, 14u);
   EXPECT_EQ(next.content_start, 15u);
-  EXPECT_EQ(next.runs, (std::vector<ProjectedRun>{{0, 15, 4, false, false}}));
+  EXPECT_EQ(runs_of(next), (std::vector<ProjectedRun>{{0, 15, 4, false, false}}));
 }
 
 TEST(StoryProjection, ALimitCutsAndAMissingStoryIsCachedAsAbsent) {
@@ -108,7 +112,7 @@ TEST(StoryProjection, AStoryReadByTheCallerProjectsAsALookedUpOne) {
         const ParagraphProjection& l = looked_up->paragraphs[i];
         EXPECT_EQ(h.paragraph_id, l.paragraph_id);
         EXPECT_EQ(h.has_visible_text, l.has_visible_text);
-        EXPECT_EQ(h.runs, l.runs);
+        EXPECT_EQ(runs_of(h), runs_of(l));
         EXPECT_EQ(h.start, l.start);
         EXPECT_EQ(h.content_start, l.content_start);
         EXPECT_EQ(h.mark_position, l.mark_position);
