@@ -243,8 +243,10 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
     projection.field_embeds.pop_back();
   }
   projection.paragraphs.pop_back();
-  // The open paragraph's runs are no paragraph's either.
+  // The open paragraph's runs are no paragraph's either. The list stands as long as its story's
+  // walk, past the paragraphs walked: it keeps no room beyond its runs.
   runs.resize(first_runs.back());
+  runs.shrink_to_fit();
   for (size_t i = 0; i < projection.paragraphs.size(); ++i) {
     projection.paragraphs[i].runs = std::span(runs).subspan(first_runs[i], first_runs[i + 1] - first_runs[i]);
   }
