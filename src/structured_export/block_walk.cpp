@@ -183,11 +183,11 @@ class Walker {
     Block& block = emitted.block;
 
     ParagraphInput input{state_.story_id, paragraph, i > 0 ? &paragraphs[i - 1] : nullptr, nullptr,
-                         state_.mark_changes[i], std::nullopt};
+                         MarkChanges{paragraph.mark_inserted, paragraph.mark_deleted}, std::nullopt};
     if (ctx_.options.revision_view != RevisionView::accepted && i < state_.original->paragraphs.size()) {
       input.original = &state_.original->paragraphs[i];
     }
-    if (i > 0) input.previous_mark = state_.mark_changes[i - 1];
+    if (i > 0) input.previous_mark = MarkChanges{paragraphs[i - 1].mark_inserted, paragraphs[i - 1].mark_deleted};
     auto classification = classify_paragraph(ctx_, input, block.anchor, *state_.markers);
     if (auto* cls = std::get_if<ParagraphClass>(&classification)) {
       state_.current_paragraph_style = cls->style_id;

@@ -82,6 +82,17 @@ bool boundaries_moved(RevisionView view, const ParagraphInput& p) {
   return false;
 }
 
+// Whether a run boundary of the mark records a tracked change of its run's properties.
+bool records_run_property_changes(const MarkAttributes& mark) {
+  const crdt::Value* boundaries = mark.find("_originalRunBoundaries");
+  if (boundaries == nullptr || !boundaries->is_array()) return false;
+  return std::any_of(boundaries->as_array().begin(), boundaries->as_array().end(), [](const crdt::Value& entry) {
+    if (!entry.is_map()) return false;
+    const crdt::Value* changes = entry.as_map().find("propertyChanges");
+    return changes != nullptr && changes->is_array() && !changes->as_array().empty();
+  });
+}
+
 bool marks_rebuildable(AttributeLookup mark) {
   const crdt::Value* boundaries = mark.find("_originalRunBoundaries");
   if (boundaries == nullptr || !boundaries->is_array() || boundaries->as_array().empty()) return false;
@@ -292,10 +303,13 @@ Classification classify_paragraph(WalkContext& ctx, const ParagraphInput& p, con
         return unsupported_paragraph_block(ctx, anchor, "w:p", std::string(kStyleRunsMessage));
       }
     }
-    const bool runs_tracked = p.accepted.run_property_changes ||
-                              (ctx.session != nullptr &&
-                               session::has_tracked_run_changes(*ctx.session, p.story_id, p.accepted.paragraph_id));
-    if (check_runs && runs_tracked && !marks_rebuildable(mark)) {
+    // Read only here, where a view other than the accepted one needs it: most exports never ask.
+    const auto runs_tracked = [&] {
+      return records_run_property_changes(mark) ||
+             (ctx.session != nullptr &&
+              session::has_tracked_run_changes(*ctx.session, p.story_id, p.accepted.paragraph_id));
+    };
+    if (check_runs && runs_tracked() && !marks_rebuildable(mark)) {
       return unsupported_paragraph_block(ctx, anchor, "w:p", std::string(kRunMarksMessage));
     }
   }

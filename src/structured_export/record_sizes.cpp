@@ -234,21 +234,51 @@ uint64_t link(const json::Boxed<Link>& l) {
   return l ? 2 + first_key("href") + text(l->href) + next_key("title") + text(l->title) : kNull;
 }
 
-uint64_t inline_size(const Inline& item, RepeatedRangeTexts& repeated);
+// Where a record's id is measured from: the id it holds, or, for a block handed on without ids
+// (the walk's caller never reads them), the one `assign_block_ids` will give it, of which only the
+// length is known: its parent's, a dot, the kind letter and the index, none of which JSON escapes.
+// Two types rather than a flag, so that the ids held are measured as fast as they were.
+struct HeldIds {
+  static uint64_t size(const std::string& held) { return text(held); }
+  HeldIds child(size_t) const { return {}; }
+};
 
-uint64_t inlines(const std::vector<Inline>& items) {
+struct CountedIds {
+  uint64_t length = 0;
+  uint64_t size(const std::string&) const { return length + 2; }
+  CountedIds child(size_t index) const { return {length + 2 + number(index)}; }
+};
+
+template <class Ids>
+uint64_t inline_size(const Inline& item, RepeatedRangeTexts& repeated, Ids id);
+template <class Ids>
+uint64_t sized_block(const Block& block, Ids id);
+
+template <class Ids>
+uint64_t inlines(const std::vector<Inline>& items, Ids parent) {
   RepeatedRangeTexts repeated;
-  return list(items, [&](const Inline& item) { return inline_size(item, repeated); });
+  uint64_t size = 2 + (items.empty() ? 0 : items.size() - 1);
+  for (size_t n = 0; n < items.size(); ++n) size += inline_size(items[n], repeated, parent.child(n));
+  return size;
 }
-uint64_t blocks(const std::vector<Block>& items) { return list(items, block_size); }
+template <class Ids>
+uint64_t blocks(const std::vector<Block>& items, Ids parent) {
+  uint64_t size = 2 + (items.empty() ? 0 : items.size() - 1);
+  for (size_t n = 0; n < items.size(); ++n) size += sized_block(items[n], parent.child(n));
+  return size;
+}
 
-uint64_t cached_result(const CachedResult& r) {
-  if (const auto* i = std::get_if<InlineResult>(&r)) return tagged("inline") + next_key("inlines") + inlines(i->inlines);
-  if (const auto* b = std::get_if<BlocksResult>(&r)) return tagged("blocks") + next_key("blocks") + blocks(b->blocks);
+template <class Ids>
+uint64_t cached_result(const CachedResult& r, Ids id) {
+  if (const auto* i = std::get_if<InlineResult>(&r)) {
+    return tagged("inline") + next_key("inlines") + inlines(i->inlines, id);
+  }
+  if (const auto* b = std::get_if<BlocksResult>(&r)) return tagged("blocks") + next_key("blocks") + blocks(b->blocks, id);
   return tagged("missing");
 }
 
-uint64_t inline_kind(const InlineKind& k) {
+template <class Ids>
+uint64_t inline_kind(const InlineKind& k, Ids id) {
   switch (k.index()) {
     case 0: return flattened_tag("text") + next_key("text") + text(std::get<TextInline>(k).text);
     case 1: return flattened_tag("tab");
@@ -266,7 +296,7 @@ uint64_t inline_kind(const InlineKind& k) {
     case 5: {
       const auto& f = *std::get<json::Boxed<FieldInline>>(k);
       return flattened_tag("field") + next_key("fieldType") + text(f.field_type) + next_key("instruction") +
-             text(f.instruction) + next_key("cachedResult") + cached_result(f.cached_result) + next_key("dirty") +
+             text(f.instruction) + next_key("cachedResult") + cached_result(f.cached_result, id) + next_key("dirty") +
              boolean(f.dirty) + next_key("locked") + boolean(f.locked);
     }
     case 6: {
@@ -278,7 +308,7 @@ uint64_t inline_kind(const InlineKind& k) {
     case 7: {
       const auto& c = *std::get<json::Boxed<ContentControlInline>>(k);
       return flattened_tag("contentControl") + next_key("control") + control(c.control) + next_key("inlines") +
-             inlines(c.inlines);
+             inlines(c.inlines, id);
     }
     default: {
       const auto& u = *std::get<json::Boxed<UnsupportedInline>>(k);
@@ -288,8 +318,9 @@ uint64_t inline_kind(const InlineKind& k) {
   }
 }
 
-uint64_t paragraph(const ParagraphData& p) {
-  return 2 + first_key("styleId") + text(p.style_id) + next_key("inlines") + inlines(p.inlines);
+template <class Ids>
+uint64_t paragraph(const ParagraphData& p, Ids id) {
+  return 2 + first_key("styleId") + text(p.style_id) + next_key("inlines") + inlines(p.inlines, id);
 }
 
 uint64_t outline_source(const OutlineSource& s) {
@@ -310,43 +341,54 @@ uint64_t list_info(const ListInfo& l) {
          text(l.marker) + next_key("suffix") + name(l.suffix) + next_key("markerHidden") + boolean(l.marker_hidden);
 }
 
-uint64_t cell(const TableCell& c) {
+template <class Ids>
+uint64_t cell(const TableCell& c, Ids id) {
   const uint64_t origin = c.merge_origin ? 2 + first_key("row") + number(c.merge_origin->row) + next_key("column") +
                                                number(c.merge_origin->column)
                                          : kNull;
   return 2 + first_key("anchor") + anchor(c.anchor) + next_key("story") + text(c.story) + next_key("column") +
          number(c.column) + next_key("gridSpan") + number(c.grid_span) + next_key("rowSpan") + number(c.row_span) +
          next_key("verticalMerge") + name(c.vertical_merge) + next_key("mergeOrigin") + origin + next_key("blocks") +
-         blocks(c.blocks);
+         blocks(c.blocks, id);
 }
 
-uint64_t row(const TableRow& r) {
+// Row `index` of the table whose id is `table`: its cells' ids are the table's, ".r", the row,
+// ".c" and the cell.
+template <class Ids>
+uint64_t row(const TableRow& r, Ids table, size_t index) {
+  const Ids row_id = table.child(index);
+  uint64_t cells = 2 + (r.cells.empty() ? 0 : r.cells.size() - 1);
+  for (size_t c = 0; c < r.cells.size(); ++c) cells += cell(r.cells[c], row_id.child(c));
   return 2 + first_key("header") + boolean(r.header) + next_key("gridBefore") + number(r.grid_before) +
-         next_key("gridAfter") + number(r.grid_after) + next_key("cells") + list(r.cells, cell);
+         next_key("gridAfter") + number(r.grid_after) + next_key("cells") + cells;
 }
 
-uint64_t block_body(const BlockBody& b) {
+template <class Ids>
+uint64_t block_body(const BlockBody& b, Ids id) {
   switch (b.index()) {
-    case 0: return flattened_tag("paragraph") + next_key("paragraph") + paragraph(std::get<ParagraphBlock>(b).paragraph);
+    case 0:
+      return flattened_tag("paragraph") + next_key("paragraph") + paragraph(std::get<ParagraphBlock>(b).paragraph, id);
     case 1: {
       const auto& h = std::get<HeadingBlock>(b);
-      return flattened_tag("heading") + next_key("paragraph") + paragraph(h.paragraph) + next_key("heading") +
+      return flattened_tag("heading") + next_key("paragraph") + paragraph(h.paragraph, id) + next_key("heading") +
              heading(h.heading);
     }
     case 2: {
       const auto& l = *std::get<json::Boxed<ListItemBlock>>(b);
-      return flattened_tag("listItem") + next_key("paragraph") + paragraph(l.paragraph) + next_key("list") +
+      return flattened_tag("listItem") + next_key("paragraph") + paragraph(l.paragraph, id) + next_key("list") +
              list_info(l.list) + next_key("heading") + (l.heading ? heading(*l.heading) : kNull);
     }
     case 3: {
       const TableData& t = std::get<TableBlock>(b).table;
+      uint64_t rows = 2 + (t.rows.empty() ? 0 : t.rows.size() - 1);
+      for (size_t r = 0; r < t.rows.size(); ++r) rows += row(t.rows[r], id, r);
       return flattened_tag("table") + next_key("table") + 2 + first_key("gridColumns") + number(t.grid_columns) +
-             next_key("rows") + list(t.rows, row);
+             next_key("rows") + rows;
     }
     case 4: {
       const auto& c = *std::get<json::Boxed<ContentControlBlock>>(b);
       return flattened_tag("contentControl") + next_key("control") + control(c.control) + next_key("story") +
-             text(c.story) + next_key("blocks") + blocks(c.blocks);
+             text(c.story) + next_key("blocks") + blocks(c.blocks, id);
     }
     case 5: {
       const auto& s = std::get<SectionBreakBlock>(b);
@@ -362,24 +404,33 @@ uint64_t block_body(const BlockBody& b) {
 
 namespace {
 
-uint64_t inline_size(const Inline& item, RepeatedRangeTexts& repeated) {
+template <class Ids>
+uint64_t inline_size(const Inline& item, RepeatedRangeTexts& repeated, Ids id) {
   const uint64_t marks = item.marks ? list(*item.marks, mark) : kNull;
   const auto* r = std::get_if<TextRange>(&item.anchor);
   const uint64_t anchor_bytes = r != nullptr ? range_size(*r, repeated) : anchor(item.anchor);
-  return 2 + first_key("id") + text(item.id) + next_key("anchor") + anchor_bytes + next_key("marks") + marks +
+  return 2 + first_key("id") + id.size(item.id) + next_key("anchor") + anchor_bytes + next_key("marks") + marks +
          next_key("link") + link(item.link) + next_key("revisions") + list(item.revisions, revision) +
-         inline_kind(item.content);
+         inline_kind(item.content, id);
+}
+
+template <class Ids>
+uint64_t sized_block(const Block& block, Ids id) {
+  return 2 + first_key("id") + id.size(block.id) + next_key("anchor") + anchor(block.anchor) +
+         block_body(block.body, id);
 }
 
 }  // namespace
 
 uint64_t inline_size(const Inline& item) {
   RepeatedRangeTexts repeated;
-  return inline_size(item, repeated);
+  return inline_size(item, repeated, HeldIds{});
 }
 
-uint64_t block_size(const Block& block) {
-  return 2 + first_key("id") + text(block.id) + next_key("anchor") + anchor(block.anchor) + block_body(block.body);
+uint64_t block_size(const Block& block) { return sized_block(block, HeldIds{}); }
+
+uint64_t block_size_with_ids(const Block& block, std::string_view id) {
+  return sized_block(block, CountedIds{id.size()});
 }
 
 uint64_t diagnostic_size(const Diagnostic& d) {

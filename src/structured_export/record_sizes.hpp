@@ -7,12 +7,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "structured/content.hpp"
 
 namespace qmd::structured_export {
 
 uint64_t block_size(const structured::Block& block);
+// The size `block` will have once `assign_block_ids` gives it `id` (and its records theirs),
+// whatever ids it holds now.
+uint64_t block_size_with_ids(const structured::Block& block, std::string_view id);
 uint64_t inline_size(const structured::Inline& item);
 uint64_t diagnostic_size(const structured::Diagnostic& diagnostic);
 

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "docx_edit/story_content.hpp"
-#include "export_session/export_session.hpp"
 #include "structured_export/attribute_number.hpp"
 
 namespace qmd::structured_export {
@@ -32,7 +31,6 @@ struct OwnMarkKeys {
   const crdt::Value* change = nullptr;
   const crdt::Value* property_insertion = nullptr;
   const crdt::Value* property_deletion = nullptr;
-  const crdt::Value* run_boundaries = nullptr;
 
   // A key given again keeps its last value, as the mark's attributes do.
   void see(std::string_view key, const crdt::Value* value) {
@@ -48,9 +46,6 @@ struct OwnMarkKeys {
         break;
       case 9:
         if (key == "pPrChange") change = value;
-        break;
-      case 22:
-        if (key == "_originalRunBoundaries") run_boundaries = value;
         break;
       default: break;
     }
@@ -73,19 +68,6 @@ std::optional<std::string> style_of(const OwnMarkKeys& mark, ProjectionView view
   }
   if (const crdt::Value* text = text_value(mark.style)) return text->as_string();
   return std::nullopt;
-}
-
-bool has_run_property_changes(const OwnMarkKeys& mark) {
-  const crdt::Value* boundaries = mark.run_boundaries;
-  if (boundaries == nullptr || !boundaries->is_array()) return false;
-  static constexpr std::array<std::string_view, 1> kChanges = {"propertyChanges"};
-  for (const crdt::Value& entry : boundaries->as_array()) {
-    if (!entry.is_map()) continue;
-    // One scan of a few small keys, in step with the key: cheaper than halving for each entry.
-    const crdt::Value* changes = find_attributes(entry.as_map(), kChanges)[0];
-    if (changes != nullptr && changes->is_array() && !changes->as_array().empty()) return true;
-  }
-  return false;
 }
 
 // The "del" and "ins" entries of the run maps a story's items carry. The document interns its
@@ -120,7 +102,7 @@ uint32_t segment_end(const edit::StorySegment& s) {
 }  // namespace
 
 void ParagraphProjection::release_detail() {
-  std::vector<ProjectedRun>().swap(runs);
+  runs = {};
   mark_attributes = MarkAttributes();
   mark.reset();
 }
@@ -147,7 +129,7 @@ crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn) {
 }
 
 std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crdt::Txn& txn,
-                                                const session::SessionData* session, std::string_view story_id,
+                                                std::string_view story_id,
                                                 ProjectionView view, uint32_t limit, const ReadStory* read,
                                                 MarkEntries entries) {
   std::shared_ptr<const edit::StoryContent> held;
@@ -160,7 +142,7 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
     held = edit::read_story_content(doc, story_id, story.value(), txn);
     items = held.get();
   }
-  StoryProjection projection{std::string(story_id), {}, view, true};
+  StoryProjection projection{std::string(story_id), {}, view, true, {}, {}};
   // The paragraphs are large records; counted first (those within the limit), each is made in
   // its place and filled there, the one still open when the items end (no mark) taken out again.
   size_t marks = 0;
@@ -170,6 +152,12 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
   }
   projection.paragraphs.reserve(marks + 1);
   ParagraphProjection* current = &projection.paragraphs.emplace_back();
+  std::vector<ProjectedRun>& runs = projection.runs.all;
+  // Where each paragraph's runs begin, the one after the last paragraph's included; the views
+  // are taken once the list has stopped growing.
+  std::vector<uint32_t> first_runs;
+  first_runs.reserve(marks + 2);
+  first_runs.push_back(0);
   uint32_t text_offset = 0;
   RevisionKeysSeen revision_keys;
   for (const edit::StorySegment& s : items->segments) {
@@ -209,10 +197,8 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       current->mark_inserted = present(insertion) || property_insertion;
       current->mark_deleted = present(deletion) || property_deletion;
       current->style = style_of(mark, view);
-      current->run_property_changes =
-          has_run_property_changes(mark) ||
-          (session != nullptr && session::has_tracked_run_changes(*session, story_id, current->paragraph_id));
       current->mark_position = s.offset;
+      first_runs.push_back(static_cast<uint32_t>(runs.size()));
       current = &projection.paragraphs.emplace_back();
       current->start = current->content_start = segment_end(s);
       text_offset = 0;
@@ -235,18 +221,18 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       }
       if (hidden) continue;
       current->has_visible_text = true;
-      current->runs.push_back(ProjectedRun{text_offset, s.offset, 1, is_tracked, true});
+      runs.push_back(ProjectedRun{text_offset, s.offset, 1, is_tracked, true});
       ++text_offset;
       continue;
     }
     if (hidden) continue;
     if (!s.text.empty()) current->has_visible_text = true;
-    ProjectedRun* last = current->runs.empty() ? nullptr : &current->runs.back();
+    ProjectedRun* last = runs.size() > first_runs.back() ? &runs.back() : nullptr;
     if (last != nullptr && !last->embed && last->tracked == is_tracked &&
         uint64_t{last->text_offset} + last->length == text_offset && uint64_t{last->position} + last->length == s.offset) {
       last->length += s.length;
     } else {
-      current->runs.push_back(ProjectedRun{text_offset, s.offset, s.length, is_tracked, false});
+      runs.push_back(ProjectedRun{text_offset, s.offset, s.length, is_tracked, false});
     }
     text_offset = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{text_offset} + s.length, UINT32_MAX));
   }
@@ -257,6 +243,13 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
     projection.field_embeds.pop_back();
   }
   projection.paragraphs.pop_back();
+  // The open paragraph's runs are no paragraph's either. The list stands as long as its story's
+  // walk, past the paragraphs walked: it keeps no room beyond its runs.
+  runs.resize(first_runs.back());
+  runs.shrink_to_fit();
+  for (size_t i = 0; i < projection.paragraphs.size(); ++i) {
+    projection.paragraphs[i].runs = std::span(runs).subspan(first_runs[i], first_runs[i + 1] - first_runs[i]);
+  }
   return projection;
 }
 
@@ -274,13 +267,13 @@ bool ProjectionCache::holds(std::string_view story_id, ProjectionView view) cons
   return it != cache_.end() && it->second.held[static_cast<size_t>(view)];
 }
 
-std::shared_ptr<const StoryProjection> ProjectionCache::cached(const crdt::Txn& txn, const session::SessionData* session,
+std::shared_ptr<const StoryProjection> ProjectionCache::cached(const crdt::Txn& txn,
                                                                std::string_view story_id, ProjectionView view,
                                                                const ReadStory* read) {
   Views& views = views_of(story_id);
   const auto slot = static_cast<size_t>(view);
   if (views.held[slot]) return views.projection[slot];
-  auto projection = story_projection(doc_, txn, session, story_id, view, kNoPositionLimit, read);
+  auto projection = story_projection(doc_, txn, story_id, view, kNoPositionLimit, read);
   std::shared_ptr<const StoryProjection> shared =
       projection ? std::make_shared<const StoryProjection>(std::move(*projection)) : nullptr;
   views.projection[slot] = shared;
@@ -289,7 +282,7 @@ std::shared_ptr<const StoryProjection> ProjectionCache::cached(const crdt::Txn& 
 }
 
 std::pair<std::shared_ptr<const StoryProjection>, ProjectionStatus> ProjectionCache::bounded(
-    const crdt::Txn& txn, const session::SessionData* session, std::string_view story_id, ProjectionView view,
+    const crdt::Txn& txn, std::string_view story_id, ProjectionView view,
     uint32_t limit, const ReadStory* read) {
   const auto slot = static_cast<size_t>(view);
   if (const auto it = cache_.find(story_id); it != cache_.end() && it->second.held[slot]) {
@@ -304,10 +297,10 @@ std::pair<std::shared_ptr<const StoryProjection>, ProjectionStatus> ProjectionCa
     text = &found.emplace(std::move(story).value());
   }
   if (text->len(txn) <= limit) {
-    auto shared = cached(txn, session, story_id, view, read);
+    auto shared = cached(txn, story_id, view, read);
     return {shared, shared ? ProjectionStatus::complete : ProjectionStatus::missing};
   }
-  auto projection = story_projection(doc_, txn, session, story_id, view, limit, read);
+  auto projection = story_projection(doc_, txn, story_id, view, limit, read);
   if (!projection) return {nullptr, ProjectionStatus::missing};
   const ProjectionStatus status = projection->complete ? ProjectionStatus::complete : ProjectionStatus::cut;
   return {std::make_shared<const StoryProjection>(std::move(*projection)), status};

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,10 +21,6 @@
 #include "docx_edit/story_content.hpp"
 #include "structured_export/attribute_number.hpp"
 #include "structured_export/formatting_marks.hpp"
-
-namespace qmd::session {
-class SessionData;
-}  // namespace qmd::session
 
 namespace qmd::structured_export {
 
@@ -44,7 +41,8 @@ struct ProjectedRun {
 // export's working memory, so nothing else is kept per paragraph.
 struct ParagraphProjection {
   std::string paragraph_id;  // empty when the mark has none
-  std::vector<ProjectedRun> runs;
+  // Its own among its projection's runs.
+  std::span<const ProjectedRun> runs;
   std::optional<std::string> style;
   MarkAttributes mark_attributes;  // without "_kind" and "paraId"
   // The mark itself when a projection leaves its entries where the document holds them, for its
@@ -58,7 +56,6 @@ struct ParagraphProjection {
   uint32_t start = 0;
   uint32_t content_start = 0;
   uint32_t mark_position = 0;
-  bool run_property_changes = false;
   // Whether its visible text (each visible inline embed counting as a character) is not empty.
   bool has_visible_text = false;
 
@@ -74,6 +71,17 @@ struct FieldEmbed {
   crdt::ValueMap entries;
 };
 
+// The runs of every paragraph of a projection, in story order, in one list: a list of each
+// paragraph's own cost an allocation for every paragraph, and more room than the runs. Moved,
+// never copied, so that the paragraphs' views of it stay where they point.
+struct ProjectedRuns {
+  std::vector<ProjectedRun> all;
+
+  ProjectedRuns() = default;
+  ProjectedRuns(ProjectedRuns&&) noexcept = default;
+  ProjectedRuns& operator=(ProjectedRuns&&) noexcept = default;
+};
+
 struct StoryProjection {
   std::string story_id;
   std::vector<ParagraphProjection> paragraphs;
@@ -82,6 +90,7 @@ struct StoryProjection {
   // Of every paragraph, in story order: few paragraphs hold a field, and each paragraph's record
   // stands through its story's walk.
   std::vector<FieldEmbed> field_embeds;
+  ProjectedRuns runs;
 };
 
 // The plain entries of an embedded map; entries holding shared types are left out.
@@ -100,7 +109,7 @@ enum class MarkEntries : uint8_t { kept, left };
 // None when the story does not exist. Items that end past `limit` are not projected. With
 // `MarkEntries::left` each paragraph keeps its `mark` instead of its `mark_attributes`.
 std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crdt::Txn& txn,
-                                                const session::SessionData* session, std::string_view story_id,
+                                                std::string_view story_id,
                                                 ProjectionView view, uint32_t limit = kNoPositionLimit,
                                                 const ReadStory* read = nullptr, MarkEntries marks = MarkEntries::kept);
 
@@ -123,7 +132,7 @@ class ProjectionCache {
   RunAttributesSeen& run_attributes() { return run_attributes_; }
 
   // Projected in full on the first request, the absence of the story included.
-  std::shared_ptr<const StoryProjection> cached(const crdt::Txn& txn, const session::SessionData* session,
+  std::shared_ptr<const StoryProjection> cached(const crdt::Txn& txn,
                                                 std::string_view story_id, ProjectionView view,
                                                 const ReadStory* read = nullptr);
   // Whether the view of the story is cached, its absence included.
@@ -132,7 +141,6 @@ class ProjectionCache {
   void forget(std::string_view story_id);
   // Within `limit` unless the full projection is cached or no longer than it; a cut one is not kept.
   std::pair<std::shared_ptr<const StoryProjection>, ProjectionStatus> bounded(const crdt::Txn& txn,
-                                                                              const session::SessionData* session,
                                                                               std::string_view story_id,
                                                                               ProjectionView view, uint32_t limit,
                                                                               const ReadStory* read = nullptr);

@@ -248,7 +248,7 @@ class CommentPlanner {
     const ProjectionView view = ctx_.options.revision_view == structured::RevisionView::original
                                     ? ProjectionView::original
                                     : ProjectionView::accepted;
-    const auto projection = projections_.cached(txn_, ctx_.session, range.story_id, view);
+    const auto projection = projections_.cached(txn_, range.story_id, view);
     if (!projection) return;
     const auto from = locate_story_offset(*projection, start->index);
     const auto to = locate_story_offset(*projection, end->index);

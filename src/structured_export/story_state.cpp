@@ -250,13 +250,6 @@ void place_package_only_items(WalkContext& ctx, StoryState& state, const session
   }
 }
 
-void find_mark_changes(StoryState& state) {
-  state.mark_changes.reserve(state.accepted->paragraphs.size());
-  for (const ParagraphProjection& paragraph : state.accepted->paragraphs) {
-    state.mark_changes.push_back(MarkChanges{paragraph.mark_inserted, paragraph.mark_deleted});
-  }
-}
-
 const session::StorySourceRecords* source_records_of(const WalkContext& ctx, const StoryState& state) {
   const session::SourceRecordsByStory* all = state.scratch != nullptr ? &state.scratch->source_records
                                              : ctx.session != nullptr  ? &ctx.session->source_records
@@ -300,11 +293,11 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
   const auto project = [&](ProjectionView view, uint32_t limit,
                            StoryProjection*& own) -> std::shared_ptr<const StoryProjection> {
     if (!opening.walked_once || document.projections.holds(opening.story_id, view)) {
-      return document.projections.bounded(txn, ctx.session, opening.story_id, view, limit, &read).first;
+      return document.projections.bounded(txn, opening.story_id, view, limit, &read).first;
     }
     // Its walk reads each mark's entries as it reaches the paragraph, one paragraph's at a time,
     // where a long story's marks held whole were a large share of what the walk held.
-    auto projection = story_projection(document.doc, txn, ctx.session, opening.story_id, view, limit, &read,
+    auto projection = story_projection(document.doc, txn, opening.story_id, view, limit, &read,
                                        MarkEntries::left);
     if (!projection) return nullptr;
     auto shared = std::make_shared<StoryProjection>(std::move(*projection));
@@ -339,7 +332,6 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
       .own_items = own_items,
       .own_accepted = own_accepted,
       .own_original = own_original,
-      .mark_changes = {},
       .field_result_membership = {},
       .field_result_openers = {},
       .field_result_anchors = {},
@@ -369,7 +361,6 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
       place_package_only_items(ctx, *state, *records, segments, txn);
     }
   }
-  find_mark_changes(*state);
   return state;
 }
 

@@ -88,8 +88,6 @@ struct StoryState {
   // accepted one.
   StoryProjection* own_accepted = nullptr;
   StoryProjection* own_original = nullptr;
-  // One per paragraph of the accepted projection.
-  std::vector<MarkChanges> mark_changes;
 
   // By paragraph id (or, for a block embed, its "blockId", else its "story").
   std::unordered_map<std::string, FieldRoute> field_result_membership;

@@ -213,13 +213,13 @@ CellStory cell_story(const WalkContext& ctx, const StoryState& state, const std:
     return out;
   }
   if (!text.ok() || document.projections.holds(story_id, ProjectionView::accepted)) {
-    out.accepted = document.projections.cached(txn, ctx.session, story_id, ProjectionView::accepted);
+    out.accepted = document.projections.cached(txn, story_id, ProjectionView::accepted);
     return out;
   }
   edit::OnceRead read = edit::read_story_content_once(document.doc, story_id, text.value(), txn);
   if (!read.content) return out;
   const ReadStory story{text.value(), *read.content};
-  auto projection = story_projection(document.doc, txn, ctx.session, story_id, ProjectionView::accepted,
+  auto projection = story_projection(document.doc, txn, story_id, ProjectionView::accepted,
                                      kNoPositionLimit, &story);
   if (!projection) return out;
   out.accepted = std::make_shared<const StoryProjection>(std::move(*projection));

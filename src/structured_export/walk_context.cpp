@@ -263,20 +263,27 @@ void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level
   structured::ExportStory& story = ctx.result.stories.back();
   const size_t story_index = ctx.result.stories.size() - 1;
   const size_t block_index = story_block_count(ctx.drain, ctx.result, story_index);
-  // "s{story}.b{block}", the prefix put together without an allocation.
-  char story_prefix[24] = {'s'};
-  const char* prefix_end = std::to_chars(story_prefix + 1, story_prefix + sizeof story_prefix, story_index).ptr;
-  assign_block_ids(emitted.block,
-                   child_id(std::string_view(story_prefix, static_cast<size_t>(prefix_end - story_prefix)), 'b',
-                            block_index));
+  // "s{story}.b{block}", put together without an allocation.
+  char id_text[48] = {'s'};
+  // Twenty digits at most each, the story's ending before the middle.
+  char* id_end = std::to_chars(id_text + 1, id_text + sizeof id_text / 2, story_index).ptr;
+  *id_end++ = '.';
+  *id_end++ = 'b';
+  id_end = std::to_chars(id_end, id_text + sizeof id_text, block_index).ptr;
+  const std::string_view id(id_text, static_cast<size_t>(id_end - id_text));
+  // A drain that never reads the ids (the Markdown's) is spared them, and the block is measured
+  // as it would be with them; the generic measure reads them.
+  const bool named = ctx.measure != RecordMeasure::hand_written || ctx.drain == nullptr ||
+                     ctx.drain->drain == nullptr || ctx.drain->drain->reads_ids();
+  if (named) assign_block_ids(emitted.block, std::string(id));
   const uint64_t count = block_count(emitted.block);
   // Most blocks come without diagnostics, and then the committed counts stay as they are.
   const bool diagnosed = !emitted.diagnostics.empty();
   CappedDiagnostics capped;
   if (diagnosed) capped = cap_diagnostics(ctx, std::move(emitted.diagnostics));
 
-  uint64_t size =
-      saturating_add(measured_size(ctx, emitted.block), diagnostics_size(ctx, capped.kept, ctx.result.diagnostics.size()));
+  uint64_t size = saturating_add(named ? measured_size(ctx, emitted.block) : block_size_with_ids(emitted.block, id),
+                                 diagnostics_size(ctx, capped.kept, ctx.result.diagnostics.size()));
   if (block_index > 0) size = saturating_add(size, 1);
   ctx.pending_blocks = 0;
   ctx.pending_bytes = 0;

@@ -65,6 +65,9 @@ class ResultDrain {
   virtual void take_block(structured::Block& block) = 0;
   virtual void end_story() = 0;
   virtual void restart() = 0;
+  // Whether it reads the ids of the blocks it takes and of their records; one that does not is
+  // handed blocks without them.
+  virtual bool reads_ids() const { return true; }
 
  protected:
   ~ResultDrain() = default;

@@ -80,8 +80,8 @@ class Paragraph {
     ProjectionCache projections(doc_);
     const crdt::ReadTxn txn = doc_.doc().read();
     StoryState state{DocumentHandle{doc_, txn, projections}, "body"};
-    state.accepted = projections.cached(txn, nullptr, "body", ProjectionView::accepted);
-    state.original = projections.cached(txn, nullptr, "body", ProjectionView::original);
+    state.accepted = projections.cached(txn, "body", ProjectionView::accepted);
+    state.original = projections.cached(txn, "body", ProjectionView::original);
     state.items = edit::read_story_content(doc_, "body", edit::story_text(txn, "body").value(), txn);
     state.package_only_items = package_only_;
     state.paragraph_override = std::move(paragraph_override);

@@ -289,33 +289,40 @@ TEST(ClassifyParagraph, TrackedRunFormattingNeedsRebuildableMarks) {
     return Array{Value(ValueMap{{"formatting", std::move(formatting)},
                                 {"propertyChanges", Array{Value(ValueMap{{"previousFormatting", std::move(previous)}})}}})};
   };
+  // A mark whose run boundaries record no property change has no tracked run formatting to
+  // rebuild, whatever else its boundaries hold.
   struct Row {
     std::optional<Array> run_boundaries;
     bool formatting;
-    bool rebuildable;
+    bool exported;
   };
   const std::vector<Row> rows = {
-      {std::nullopt, true, false},
-      {Array{}, true, false},
-      {std::nullopt, false, true},
+      {std::nullopt, true, true},
+      {Array{}, true, true},
+      {Array{Value(1.0), Value(ValueMap{{"formatting", ValueMap{}}})}, true, true},
+      {Array{Value(ValueMap{{"propertyChanges", Array{}}})}, true, true},
+      {boundaries(ValueMap{{"bold", true}}, ValueMap{}), false, true},
       {boundaries(ValueMap{{"bold", true}}, ValueMap{{"bold", int64_t{1}}}), true, true},
       {boundaries(ValueMap{{"bold", true}}, ValueMap{}), true, false},
       {boundaries(ValueMap{{"vertAlign", "superscript"}}, ValueMap{{"superscript", true}}), true, false},
       {boundaries(ValueMap{{"underline", ValueMap{{"style", "double"}}}}, ValueMap{{"underline", "x"}}), true, false},
       {boundaries(ValueMap{}, Value("not a map")), true, true},
-      {Array{Value(1.0), Value(ValueMap{{"formatting", ValueMap{}}})}, true, false},
   };
   for (const Row& row : rows) {
     ValueMap mark;
     if (row.run_boundaries) mark.put("_originalRunBoundaries", *row.run_boundaries);
-    ParagraphProjection p = projection(mark);
-    p.run_property_changes = true;
-    const Classified c(RevisionView::original, row.formatting, {"s0", p, nullptr, &p});
-    EXPECT_EQ(std::holds_alternative<ParagraphClass>(c.result), row.rebuildable);
-    if (!row.rebuildable) {
-      EXPECT_EQ(c.message(),
-                "Tracked run formatting changes alter this paragraph's marks, which this view cannot reconstruct.");
+    const ParagraphProjection p = projection(mark);
+    for (const RevisionView view : {RevisionView::original, RevisionView::markup}) {
+      const Classified c(view, row.formatting, {"s0", p, nullptr, &p});
+      EXPECT_EQ(std::holds_alternative<ParagraphClass>(c.result), row.exported);
+      if (!row.exported) {
+        EXPECT_EQ(c.message(),
+                  "Tracked run formatting changes alter this paragraph's marks, which this view cannot reconstruct.");
+      }
     }
+    // The accepted view shows the current marks and checks nothing.
+    const Classified accepted(RevisionView::accepted, row.formatting, {"s0", p, nullptr, &p});
+    EXPECT_TRUE(std::holds_alternative<ParagraphClass>(accepted.result));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "story_selection_fixtures.hpp"
 #include "structured/structured_io.hpp"
 #include "structured_export/record_sizes.hpp"
+#include "structured_export/walk_context.hpp"
 #include "support/structured_generator.hpp"
 
 namespace qmd::structured_export::record_sizes_test {
@@ -36,6 +37,25 @@ TEST(RecordSizes, GeneratedRecordsMeasureAsTheGenericWalkerCounts) {
     ASSERT_EQ(inline_size(item), structured::inline_json_size(item)) << json::to_json_text(item);
     const structured::Diagnostic diagnostic = gen.diagnostic();
     ASSERT_EQ(diagnostic_size(diagnostic), structured::diagnostic_json_size(diagnostic));
+  }
+}
+
+// A block handed on without ids is measured as the block with the ids `assign_block_ids` gives
+// it and its records, nested ones included, whatever ids it held.
+TEST(RecordSizes, ABlockMeasuredWithTheIdsItWillHaveIsTheBlockGivenThem) {
+  for (uint64_t seed = 1; seed <= 400; ++seed) {
+    SCOPED_TRACE(seed);
+    SeededChoices choices(seed);
+    StructuredGenerator<SeededChoices> gen(choices, 4);
+    const structured::ExportStory story = gen.story();
+    for (size_t n = 0; n < story.blocks.size(); ++n) {
+      const std::string id = "s" + std::to_string(seed) + ".b" + std::to_string(n * 97);
+      structured::Block named = story.blocks[n];
+      assign_block_ids(named, id);
+      json::JsonSizeCounter counter;
+      structured::block_json_size(named, counter);
+      ASSERT_EQ(block_size_with_ids(story.blocks[n], id), counter.count) << json::to_json_text(named);
+    }
   }
 }
 

@@ -36,6 +36,10 @@ std::string package() {
                                      paragraph("c4") + "</w:comment>")}});
 }
 
+std::vector<ProjectedRun> runs_of(const ParagraphProjection& paragraph) {
+  return {paragraph.runs.begin(), paragraph.runs.end()};
+}
+
 void open_session(edit::EditingDoc& doc) {
   const std::string bytes = package();
   auto seeded = seeding::testing::seed_package(bytes);
@@ -47,8 +51,8 @@ TEST(StoryProjection, ViewsShowOrHideAnInsertionAndBothListItsRange) {
   edit::EditingDoc doc;
   open_session(doc);
   const crdt::ReadTxn txn = doc.doc().read();
-  const auto accepted = story_projection(doc, txn, nullptr, "body", ProjectionView::accepted);
-  const auto original = story_projection(doc, txn, nullptr, "body", ProjectionView::original);
+  const auto accepted = story_projection(doc, txn, "body", ProjectionView::accepted);
+  const auto original = story_projection(doc, txn, "body", ProjectionView::original);
   ASSERT_TRUE(accepted && original);
   ASSERT_EQ(accepted->paragraphs.size(), 4u);
   ASSERT_EQ(original->paragraphs.size(), 4u);
@@ -58,15 +62,15 @@ TEST(StoryProjection, ViewsShowOrHideAnInsertionAndBothListItsRange) {
   EXPECT_TRUE(a.has_visible_text && o.has_visible_text);
   // The tracked text is a run of its own; in the original view the text around it does not
   // join across the gap it leaves.
-  EXPECT_EQ(a.runs, (std::vector<ProjectedRun>{{0, 0, 6, false, false}, {6, 6, 3, true, false}, {9, 9, 4, false, false}}));
-  EXPECT_EQ(o.runs, (std::vector<ProjectedRun>{{0, 0, 6, false, false}, {6, 9, 4, false, false}}));
+  EXPECT_EQ(runs_of(a), (std::vector<ProjectedRun>{{0, 0, 6, false, false}, {6, 6, 3, true, false}, {9, 9, 4, false, false}}));
+  EXPECT_EQ(runs_of(o), (std::vector<ProjectedRun>{{0, 0, 6, false, false}, {6, 9, 4, false, false}}));
   EXPECT_EQ(a.mark_position, 13u);
 
   // The table after the first mark stands between the paragraphs, outside the next one's text.
   const ParagraphProjection& next = accepted->paragraphs[1];
   EXPECT_EQ(next.start, 14u);
   EXPECT_EQ(next.content_start, 15u);
-  EXPECT_EQ(next.runs, (std::vector<ProjectedRun>{{0, 15, 4, false, false}}));
+  EXPECT_EQ(runs_of(next), (std::vector<ProjectedRun>{{0, 15, 4, false, false}}));
 }
 
 TEST(StoryProjection, ALimitCutsAndAMissingStoryIsCachedAsAbsent) {
@@ -74,16 +78,16 @@ TEST(StoryProjection, ALimitCutsAndAMissingStoryIsCachedAsAbsent) {
   open_session(doc);
   const crdt::ReadTxn txn = doc.doc().read();
   ProjectionCache cache(doc);
-  const auto [cut, status] = cache.bounded(txn, nullptr, "body", ProjectionView::accepted, 16);
+  const auto [cut, status] = cache.bounded(txn, "body", ProjectionView::accepted, 16);
   EXPECT_EQ(status, ProjectionStatus::cut);
   ASSERT_TRUE(cut);
   EXPECT_EQ(cut->paragraphs.size(), 1u);
   EXPECT_FALSE(cut->complete);
   // A cut projection is not kept: the full one comes next.
-  EXPECT_EQ(cache.cached(txn, nullptr, "body", ProjectionView::accepted)->paragraphs.size(), 4u);
+  EXPECT_EQ(cache.cached(txn, "body", ProjectionView::accepted)->paragraphs.size(), 4u);
 
-  EXPECT_EQ(cache.cached(txn, nullptr, "nowhere", ProjectionView::accepted), nullptr);
-  EXPECT_EQ(cache.bounded(txn, nullptr, "nowhere", ProjectionView::accepted, 16).second, ProjectionStatus::missing);
+  EXPECT_EQ(cache.cached(txn, "nowhere", ProjectionView::accepted), nullptr);
+  EXPECT_EQ(cache.bounded(txn, "nowhere", ProjectionView::accepted, 16).second, ProjectionStatus::missing);
 }
 
 // A story its caller has already found and read projects as one looked up here, whole or cut,
@@ -98,8 +102,8 @@ TEST(StoryProjection, AStoryReadByTheCallerProjectsAsALookedUpOne) {
   const ReadStory read{text.value(), *items};
   for (const ProjectionView view : {ProjectionView::accepted, ProjectionView::original}) {
     for (const uint32_t limit : {kNoPositionLimit, uint32_t{16}, uint32_t{0}}) {
-      const auto looked_up = story_projection(doc, txn, nullptr, "body", view, limit);
-      const auto handed = story_projection(doc, txn, nullptr, "body", view, limit, &read);
+      const auto looked_up = story_projection(doc, txn, "body", view, limit);
+      const auto handed = story_projection(doc, txn, "body", view, limit, &read);
       ASSERT_TRUE(looked_up && handed);
       EXPECT_EQ(handed->complete, looked_up->complete);
       ASSERT_EQ(handed->paragraphs.size(), looked_up->paragraphs.size());
@@ -108,7 +112,7 @@ TEST(StoryProjection, AStoryReadByTheCallerProjectsAsALookedUpOne) {
         const ParagraphProjection& l = looked_up->paragraphs[i];
         EXPECT_EQ(h.paragraph_id, l.paragraph_id);
         EXPECT_EQ(h.has_visible_text, l.has_visible_text);
-        EXPECT_EQ(h.runs, l.runs);
+        EXPECT_EQ(runs_of(h), runs_of(l));
         EXPECT_EQ(h.start, l.start);
         EXPECT_EQ(h.content_start, l.content_start);
         EXPECT_EQ(h.mark_position, l.mark_position);
@@ -117,14 +121,14 @@ TEST(StoryProjection, AStoryReadByTheCallerProjectsAsALookedUpOne) {
   }
   ProjectionCache cache(doc);
   EXPECT_FALSE(cache.holds("body", ProjectionView::accepted));
-  EXPECT_EQ(cache.bounded(txn, nullptr, "body", ProjectionView::accepted, 16, &read).second, ProjectionStatus::cut);
+  EXPECT_EQ(cache.bounded(txn, "body", ProjectionView::accepted, 16, &read).second, ProjectionStatus::cut);
   EXPECT_FALSE(cache.holds("body", ProjectionView::accepted));
-  const auto [whole, status] = cache.bounded(txn, nullptr, "body", ProjectionView::accepted, kNoPositionLimit, &read);
+  const auto [whole, status] = cache.bounded(txn, "body", ProjectionView::accepted, kNoPositionLimit, &read);
   EXPECT_EQ(status, ProjectionStatus::complete);
   EXPECT_TRUE(cache.holds("body", ProjectionView::accepted));
   EXPECT_FALSE(cache.holds("body", ProjectionView::original));
-  EXPECT_EQ(cache.cached(txn, nullptr, "body", ProjectionView::accepted), whole);
-  EXPECT_EQ(cache.cached(txn, nullptr, "nowhere", ProjectionView::original), nullptr);
+  EXPECT_EQ(cache.cached(txn, "body", ProjectionView::accepted), whole);
+  EXPECT_EQ(cache.cached(txn, "nowhere", ProjectionView::original), nullptr);
   EXPECT_TRUE(cache.holds("nowhere", ProjectionView::original));
 }
 
@@ -142,7 +146,7 @@ TEST(StoryProjection, AMarkCarriesItsOwnInsertionOrDeletion) {
   ASSERT_TRUE(session::open_editing_session(doc, std::move(seeded.value())).ok());
   const crdt::ReadTxn txn = doc.doc().read();
   for (const ProjectionView view : {ProjectionView::accepted, ProjectionView::original}) {
-    const auto projection = story_projection(doc, txn, nullptr, "body", view);
+    const auto projection = story_projection(doc, txn, "body", view);
     ASSERT_TRUE(projection);
     ASSERT_EQ(projection->paragraphs.size(), 3u);
     const std::vector<std::pair<bool, bool>> expected = {{false, false}, {true, false}, {false, true}};
@@ -183,7 +187,7 @@ TEST(StoryProjection, EveryLookTracksAndHidesByItsOwnRevisionKeys) {
   const crdt::ReadTxn txn = doc.doc().read();
   for (const ProjectionView view : {ProjectionView::accepted, ProjectionView::original}) {
     SCOPED_TRACE(static_cast<int>(view));
-    const auto projection = story_projection(doc, txn, nullptr, "body", view);
+    const auto projection = story_projection(doc, txn, "body", view);
     ASSERT_TRUE(projection);
     ASSERT_EQ(projection->paragraphs.size(), 1u);
     // Each visible unit's position and whether it is tracked, as the runs give them.

@@ -110,10 +110,11 @@ TEST(StoryOpening, AMarkIsTrackedByItsOwnChangeOrByItsPropertiesChange) {
       .end("D");
   Walking w(doc);
   auto state = w.open("body");
-  ASSERT_EQ(state->mark_changes.size(), 4u);
+  const auto& paragraphs = state->accepted->paragraphs;
+  ASSERT_EQ(paragraphs.size(), 4u);
   const std::vector<std::pair<bool, bool>> expected = {{true, false}, {false, true}, {false, false}, {false, false}};
   for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(std::pair(state->mark_changes[i].inserted, state->mark_changes[i].deleted), expected[i]) << i;
+    EXPECT_EQ(std::pair(paragraphs[i].mark_inserted, paragraphs[i].mark_deleted), expected[i]) << i;
   }
 }
 

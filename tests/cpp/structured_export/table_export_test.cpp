@@ -69,7 +69,7 @@ struct Harness {
     if (stopped) ctx->stop();
     const crdt::ReadTxn txn = doc.doc().read();
     ProjectionCache projections(doc);
-    for (const std::string& id : projected_first) projections.cached(txn, nullptr, id, ProjectionView::accepted);
+    for (const std::string& id : projected_first) projections.cached(txn, id, ProjectionView::accepted);
     StoryState state{.document = {doc, txn, projections}, .story_id = "body"};
     state.scratch = scratch ? &*scratch : nullptr;
     state.anchor_override = anchor_override;
