@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -202,6 +203,7 @@ uint32_t advanced(uint32_t position, uint64_t length) {
 // Where an InsertionBuilder puts what it builds: story operations, or the pieces of a fresh story.
 struct OpSink {
   static constexpr bool kKindFirst = false;
+  static constexpr bool kHoldsTexts = false;
   std::vector<edit::StoryOp> ops{edit::story_op::Delete{0, 1}};
 
   void reserve(size_t n) { ops.reserve(ops.size() + n); }
@@ -216,6 +218,9 @@ struct OpSink {
 
 struct PieceSink {
   static constexpr bool kKindFirst = true;  // the embed's entries begin with its "_kind"
+  // The texts are copied into the story's blocks (edit::FreshStory::held_texts): a string per
+  // run was an allocation made and freed for every run the story holds.
+  static constexpr bool kHoldsTexts = true;
   edit::FreshStory story;
 
   // A long story is handed over a batch at a time: room grown to the batch alone would move
@@ -225,10 +230,10 @@ struct PieceSink {
     if (needed > story.pieces.capacity()) story.pieces.reserve(std::max(needed, 2 * story.pieces.capacity()));
   }
   // Each piece is built in its place in the list, not moved there.
-  void text(std::string&& text, const SharedMap& attributes, uint32_t, const qmd::Utf16Measure& measure) {
+  void text(std::string_view text, const SharedMap& attributes, uint32_t, const qmd::Utf16Measure& measure) {
     story.well_formed = story.well_formed && measure.well_formed;
     crdt::BulkInsert& piece = story.pieces.emplace_back();
-    piece.text = std::move(text);
+    piece.held_text = hold(text);
     // Counted again by the write otherwise, which reserves the story's units at once.
     if (measure.well_formed && measure.units <= UINT32_MAX) piece.units = static_cast<uint32_t>(measure.units);
     piece.shared_attributes = share(attributes);
@@ -265,9 +270,34 @@ struct PieceSink {
     return raw;
   }
 
+  // The text copied into the story's last block, a new block made when it does not fit. Blocks
+  // double from a small first one, so that the many short stories of a table's cells hold little
+  // room they do not use, and a long story's few blocks are large.
+  std::string_view hold(std::string_view text) {
+    if (text.size() > room_) {
+      const size_t size = std::max(text.size(), std::min(kMostHeldBlock, std::max(kFirstHeldBlock, 2 * last_block_)));
+      std::shared_ptr<char[]> block = std::make_shared_for_overwrite<char[]>(size);
+      next_ = block.get();
+      story.held_texts.push_back(std::move(block));
+      room_ = size;
+      last_block_ = size;
+    }
+    std::memcpy(next_, text.data(), text.size());
+    const std::string_view held(next_, text.size());
+    next_ += text.size();
+    room_ -= text.size();
+    return held;
+  }
+
+  static constexpr size_t kFirstHeldBlock = 128;
+  static constexpr size_t kMostHeldBlock = size_t{64} << 10;
+
   RecentRing<const crdt::ValueMap*, 8> recent_;
   // Likewise the prepared entries the story holds.
   RecentRing<const crdt::PreparedEntries*, 8> held_prepared_;
+  char* next_ = nullptr;
+  size_t room_ = 0;
+  size_t last_block_ = 0;
 };
 
 template <class Sink>
@@ -285,7 +315,7 @@ class InsertionBuilder {
       if (!(shape != nullptr && shape == pending_shape_.get()) && !(attributes == pending_attributes())) {
         // A look's attributes name the same families wherever its segments stand.
         if (shape == nullptr || named_.first(segment.shared_attributes)) collect_object_fonts(attributes);
-        if (!pending_text_.empty()) QMD_TRY(flush());
+        if (!pending_empty()) QMD_TRY(flush());
         if (shape != nullptr) {
           pending_shape_ = std::move(segment.shared_attributes);
           if (!pending_attributes_.empty()) pending_attributes_ = json::Object();
@@ -294,15 +324,25 @@ class InsertionBuilder {
           pending_attributes_ = std::move(segment.attributes);
         }
       }
-      // A run of one segment takes its text rather than a copy. Well-formed texts joined are
-      // well-formed, their units the sum of theirs.
-      std::string& text = std::get<std::string>(segment.content);
-      if (pending_text_.empty()) {
-        pending_text_ = std::move(text);
+      // A run of one segment takes its text rather than a copy, or, of a borrowed text, where
+      // it lies. Well-formed texts joined are well-formed, their units the sum of theirs.
+      if (pending_empty()) {
+        if (!segment.borrowed_text.empty()) {
+          pending_borrowed_ = segment.borrowed_text;
+        } else if constexpr (Sink::kHoldsTexts) {
+          // Copied into the sink's blocks at the flush: the room here is kept for the next run.
+          pending_text_.assign(segment.text());
+        } else {
+          pending_text_ = std::move(std::get<std::string>(segment.content));
+        }
         pending_measured_ = segment.measured;
         pending_units_ = segment.length;
       } else {
-        pending_text_ += text;
+        if (!pending_borrowed_.empty()) {
+          pending_text_.assign(pending_borrowed_);
+          pending_borrowed_ = {};
+        }
+        pending_text_ += segment.text_view();
         pending_measured_ = pending_measured_ && segment.measured;
         pending_units_ += segment.length;
       }
@@ -344,23 +384,25 @@ class InsertionBuilder {
 
   // An empty pending run keeps its attributes: the next text segment is not compared with them.
   Status<std::string> flush() {
-    if (pending_text_.empty()) return Ok{};
+    if (pending_empty()) return Ok{};
+    const std::string_view pending = pending_borrowed_.empty() ? std::string_view(pending_text_) : pending_borrowed_;
     // One pass gives both the run's length and whether it decodes alike beside its neighbours;
     // a run of measured segments alone is known without it.
     const qmd::Utf16Measure measure = pending_measured_ ? qmd::Utf16Measure{pending_units_, true}
-                                                        : qmd::measure_utf16(pending_text_);
+                                                        : qmd::measure_utf16(pending);
     pending_measured_ = false;
     // A look's map is handed on where the look holds it, not copied for the piece.
     if (pending_shape_ != nullptr) {
       if (pending_shape_->map == nullptr) return make_err(std::string(pending_shape_->failure));
-      sink_.text(std::move(pending_text_), pending_shape_->map, position_, measure);
+      give_text(pending, pending_shape_->map, measure);
       pending_shape_.reset();
     } else {
       QMD_TRY_ASSIGN(SharedMap attributes, to_attribute_map(std::move(pending_attributes_)));
       pending_attributes_ = json::Object();
-      sink_.text(std::move(pending_text_), attributes, position_, measure);
+      give_text(pending, attributes, measure);
     }
     pending_text_.clear();
+    pending_borrowed_ = {};
     position_ = advanced(position_, measure.units);
     return Ok{};
   }
@@ -373,6 +415,20 @@ class InsertionBuilder {
     }
   }
 
+  bool pending_empty() const { return pending_borrowed_.empty() && pending_text_.empty(); }
+
+  // The pending text to the sink: as it lies to a sink that copies it, else the string itself
+  // (a borrowed text made one).
+  void give_text(std::string_view pending, const SharedMap& attributes, const qmd::Utf16Measure& measure) {
+    if constexpr (Sink::kHoldsTexts) {
+      sink_.text(pending, attributes, position_, measure);
+    } else if (!pending_borrowed_.empty()) {
+      sink_.text(std::string(pending_borrowed_), attributes, position_, measure);
+    } else {
+      sink_.text(std::move(pending_text_), attributes, position_, measure);
+    }
+  }
+
   const json::Object& pending_attributes() const {
     return pending_shape_ != nullptr ? pending_shape_->attributes : pending_attributes_;
   }
@@ -382,6 +438,8 @@ class InsertionBuilder {
   Sink& sink_;
   uint32_t position_ = 0;
   std::string pending_text_;
+  // Instead of `pending_text_` (then empty), the one borrowed text the pending run holds.
+  std::string_view pending_borrowed_;
   // Whether every segment of the pending text was measured (SeededSegment::measured), and the
   // sum of their units.
   bool pending_measured_ = false;

@@ -1,6 +1,7 @@
 // A seeded story as the operations that write it, and the font families it names.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,9 +166,55 @@ TEST(StoryInsertions, MeasuredSegmentsMakeTheRunsTheirTextsMeasureAs) {
     ASSERT_TRUE(fresh.ok()) << name;
     ASSERT_EQ(fresh->story.pieces.size(), 1u) << name;
     const Utf16Measure whole = measure_utf16(joined);
-    EXPECT_EQ(fresh->story.pieces[0].text, joined) << name;
+    EXPECT_EQ(fresh->story.pieces[0].text_in_use(), joined) << name;
     EXPECT_EQ(fresh->story.well_formed, whole.well_formed) << name;
     EXPECT_EQ(fresh->story.pieces[0].units, whole.well_formed ? whole.units : 0u) << name;
+  }
+}
+
+// Texts borrowed from where the model holds them build the pieces their own copies build, each
+// run's text in the story's held blocks: alone, joined to owned texts either side, across blocks
+// that fill and past the largest block; a copy of the story keeps the texts once it is gone.
+TEST(StoryInsertions, BorrowedTextsBuildWhatTheirOwnCopiesBuild) {
+  const char* bold = R"({"bold":true})";
+  const std::string held_texts[] = {"borrowed", std::string(100, 'x'), std::string(70000, 'y'), "caf\xC3\xA9"};
+  const auto borrowed = [](const std::string& t, const char* attributes = "{}") {
+    SeededSegment s = text("", attributes);
+    s.borrowed_text = t;
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::vector<SeededSegment> segments;
+    std::vector<SeededSegment> copies;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"alone, around an embed",
+                   {borrowed(held_texts[0]), embed("pilcrow"), borrowed(held_texts[3], bold)},
+                   {text(held_texts[0]), embed("pilcrow"), text(held_texts[3], bold)}});
+  cases.push_back({"joined to owned texts",
+                   {text("a"), borrowed(held_texts[0]), text("b"), borrowed(held_texts[3]), embed("pilcrow")},
+                   {text("a"), text(held_texts[0]), text("b"), text(held_texts[3]), embed("pilcrow")}});
+  cases.push_back({"two borrowed joined", {borrowed(held_texts[0]), borrowed(held_texts[1])},
+                   {text(held_texts[0]), text(held_texts[1])}});
+  Case many{"across blocks and past the largest", {}, {}};
+  for (int i = 0; i < 300; ++i) {
+    const std::string& t = held_texts[i % 2 == 0 ? 1 : (i % 50 == 1 ? 2 : 0)];
+    many.segments.push_back(borrowed(t, i % 3 == 0 ? bold : "{}"));
+    many.copies.push_back(text(t, i % 3 == 0 ? bold : "{}"));
+  }
+  cases.push_back(std::move(many));
+  for (Case& c : cases) {
+    SeededStory story;
+    story.story_id = "body";
+    story.segments = std::move(c.segments);
+    std::optional<edit::FreshStory> copy;
+    {
+      auto fresh = build_fresh_story(std::move(story));
+      ASSERT_TRUE(fresh.ok()) << c.name;
+      copy = fresh->story;
+    }
+    EXPECT_EQ(describe(edit::fresh_story_operations(std::move(*copy))), ops_of(std::move(c.copies))) << c.name;
   }
 }
 
