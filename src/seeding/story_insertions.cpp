@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -47,6 +48,192 @@ Status<std::string> convert_payload(json::Object& members, const edit::MemberWat
 
 void note_entry_fonts(void* fonts, std::string_view key, const json::Value& value) {
   collect_entry_fonts(key, value, *static_cast<FontNames*>(fonts));
+}
+
+// A story's table payloads repeat their records: the cells of a table mostly carry one set of
+// cell attributes, its rows one set of row attributes, and its tables one table record and grid.
+// Each such value is converted once while it keeps coming back and its conversion copied, which
+// shares the converted map's entries instead of building them again (crdt::ValueMap), the same
+// value either way. Keyed by the values themselves, compared to the bits of every number.
+class TableConversions {
+  // What a kept value may hold: a table's records are a few levels of small records.
+  static constexpr int kDepth = 8;
+  static constexpr size_t kValues = 1024;
+
+  // Whether `v` is within the bounds, its values counted into `values`.
+  static bool keepable(const json::Value& v, int depth, size_t& values) {
+    if (++values > kValues) return false;
+    if (v.is_array()) {
+      if (depth == 0) return false;
+      for (const json::Value& e : v.as_array())
+        if (!keepable(e, depth - 1, values)) return false;
+    } else if (v.is_object()) {
+      if (depth == 0) return false;
+      for (const json::ObjectMember& m : v.as_object())
+        if (!keepable(m.value, depth - 1, values)) return false;
+    }
+    return true;
+  }
+
+  // Whether the two convert alike: the same kinds, keys and values, numbers to their bits.
+  // `kept` is within the bounds, so the walk is as long as it at most.
+  static bool same(const json::Value& kept, const json::Value& v) {
+    using Kind = json::Value::Kind;
+    if (kept.kind() != v.kind()) return false;
+    switch (kept.kind()) {
+      case Kind::null: return true;
+      case Kind::boolean: return kept.as_bool() == v.as_bool();
+      case Kind::unsigned_integer: return kept.as_u64() == v.as_u64();
+      case Kind::signed_integer: return kept.as_i64() == v.as_i64();
+      case Kind::floating:
+        return std::bit_cast<uint64_t>(kept.as_f64_exact()) == std::bit_cast<uint64_t>(v.as_f64_exact());
+      case Kind::string: return kept.as_string() == v.as_string();
+      case Kind::array: {
+        const json::Array& a = kept.as_array();
+        const json::Array& b = v.as_array();
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+          if (!same(a[i], b[i])) return false;
+        return true;
+      }
+      case Kind::object: {
+        const json::Object& a = kept.as_object();
+        const json::Object& b = v.as_object();
+        if (a.size() != b.size()) return false;
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+          if (i->key != j->key || !same(i->value, j->value)) return false;
+        return true;
+      }
+    }
+    return false;
+  }
+
+ public:
+  // `v` converted into `slot`, its families into `fonts`, as json_to_crdt_value_into converts
+  // it with a watch of `fonts`.
+  Status<std::string> convert(json::Value& v, crdt::Value& slot, FontNames& fonts) {
+    if (!v.is_object() && !v.is_array()) return convert_plain(v, slot, fonts);
+    const Entry* known = entries_.find_if([&](const Entry& e) { return same(e.source, v); });
+    if (known != nullptr) {
+      slot = known->converted;
+      fonts.insert(known->fonts.begin(), known->fonts.end());
+      return Ok{};
+    }
+    // Only a small value is kept: a hostile document's may be large, and the ring lives as long
+    // as the story's builder.
+    size_t values = 0;
+    if (!keepable(v, kDepth, values)) return convert_plain(v, slot, fonts);
+    Entry fresh;
+    fresh.source = v;
+    const edit::MemberWatch watch{&note_entry_fonts, &fresh.fonts};
+    auto converted = edit::json_to_crdt_value_into(v, slot, watch);
+    if (!converted.ok()) return make_err(std::move(converted.error().message));
+    fonts.insert(fresh.fonts.begin(), fresh.fonts.end());
+    fresh.converted = slot;
+    entries_.keep(std::move(fresh));
+    return Ok{};
+  }
+
+  // The "rows" of a table payload: each row's "trPr" and each of its cells' "tcPr" through
+  // convert, everything else as json_to_crdt_value_into converts it, members in their order,
+  // each told to the watch before it is converted.
+  Status<std::string> convert_rows(json::Value& rows, crdt::Value& slot, FontNames& fonts) {
+    if (!rows.is_array()) return convert_plain(rows, slot, fonts);
+    const edit::MemberWatch watch{&note_entry_fonts, &fonts};
+    crdt::Array converted;
+    converted.reserve(rows.as_array().size());
+    for (json::Value& row : rows.as_array()) {
+      crdt::Value& row_slot = converted.emplace_back();
+      if (!row.is_object()) {
+        QMD_TRY(convert_plain(row, row_slot, fonts));
+        continue;
+      }
+      crdt::ValueMap row_members;
+      row_members.reserve(row.as_object().size());
+      for (json::ObjectMember& m : row.as_object()) {
+        watch(m.key, m.value);
+        const bool cells = m.key == "cells";
+        const bool shared = m.key == "trPr";
+        crdt::Value& member_slot = row_members.append_slot(std::move(m.key));
+        if (cells) {
+          QMD_TRY(convert_cells(m.value, member_slot, fonts));
+        } else if (shared) {
+          QMD_TRY(convert(m.value, member_slot, fonts));
+        } else {
+          QMD_TRY(convert_plain(m.value, member_slot, fonts));
+        }
+      }
+      row_slot.set(std::move(row_members));
+    }
+    slot.set(std::move(converted));
+    return Ok{};
+  }
+
+ private:
+  Status<std::string> convert_cells(json::Value& cells, crdt::Value& slot, FontNames& fonts) {
+    if (!cells.is_array()) return convert_plain(cells, slot, fonts);
+    const edit::MemberWatch watch{&note_entry_fonts, &fonts};
+    crdt::Array converted;
+    converted.reserve(cells.as_array().size());
+    for (json::Value& cell : cells.as_array()) {
+      crdt::Value& cell_slot = converted.emplace_back();
+      if (!cell.is_object()) {
+        QMD_TRY(convert_plain(cell, cell_slot, fonts));
+        continue;
+      }
+      crdt::ValueMap cell_members;
+      cell_members.reserve(cell.as_object().size());
+      for (json::ObjectMember& m : cell.as_object()) {
+        watch(m.key, m.value);
+        const bool shared = m.key == "tcPr";
+        crdt::Value& member_slot = cell_members.append_slot(std::move(m.key));
+        if (shared) {
+          QMD_TRY(convert(m.value, member_slot, fonts));
+        } else {
+          QMD_TRY(convert_plain(m.value, member_slot, fonts));
+        }
+      }
+      cell_slot.set(std::move(cell_members));
+    }
+    slot.set(std::move(converted));
+    return Ok{};
+  }
+
+  static Status<std::string> convert_plain(json::Value& v, crdt::Value& slot, FontNames& fonts) {
+    const edit::MemberWatch watch{&note_entry_fonts, &fonts};
+    auto converted = edit::json_to_crdt_value_into(v, slot, watch);
+    if (!converted.ok()) return make_err(std::move(converted.error().message));
+    return Ok{};
+  }
+
+  struct Entry {
+    json::Value source;
+    crdt::Value converted;
+    FontNames fonts;
+  };
+  RecentRing<Entry, 8> entries_;
+};
+
+// convert_payload for a table embed's payload, its repeated records converted once
+// (TableConversions).
+Status<std::string> convert_table_payload(json::Object& members, FontNames& fonts, TableConversions& conversions,
+                                          Entries& entries) {
+  const edit::MemberWatch watch{&note_entry_fonts, &fonts};
+  for (json::ObjectMember& m : members) {
+    watch(m.key, m.value);
+    const bool rows = m.key == "rows";
+    const bool shared = m.key == "tblPr" || m.key == "grid";
+    crdt::Value& slot = entries.emplace_back(std::move(m.key), crdt::Value()).second;
+    if (rows) {
+      QMD_TRY(conversions.convert_rows(m.value, slot, fonts));
+    } else if (shared) {
+      QMD_TRY(conversions.convert(m.value, slot, fonts));
+    } else {
+      auto converted = edit::json_to_crdt_value_into(m.value, slot, watch);
+      if (!converted.ok()) return make_err(std::move(converted.error().message));
+    }
+  }
+  return Ok{};
 }
 
 using SharedMap = std::shared_ptr<const crdt::ValueMap>;
@@ -370,6 +557,8 @@ class InsertionBuilder {
     if constexpr (Sink::kKindFirst) entries.emplace_back("_kind", crdt::Value(embed.kind));
     if (embed.ready) {
       QMD_TRY(add_ready_pilcrow(*embed.ready, entries, fonts_, named_));
+    } else if (std::string_view(embed.kind) == "table") {
+      QMD_TRY(convert_table_payload(embed.payload, fonts_, tables_, entries));
     } else {
       // The payload's families are named as it converts: one walk of it, not two. A payload
       // that fails to convert fails the story, and the families go with it.
@@ -435,6 +624,7 @@ class InsertionBuilder {
 
   FontNames& fonts_;
   NamedShapes named_;
+  TableConversions tables_;
   Sink& sink_;
   uint32_t position_ = 0;
   std::string pending_text_;

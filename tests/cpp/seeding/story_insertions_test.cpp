@@ -218,6 +218,38 @@ TEST(StoryInsertions, BorrowedTextsBuildWhatTheirOwnCopiesBuild) {
   }
 }
 
+// A table's payload converts as its JSON does, whether its records repeat within the table and
+// across the story's tables or not: cells of one attribute set, one differing only in a zero's
+// sign and one in a string, a row's and a table's records met again, rows and cells that are no
+// records, and the families named inside a repeated record.
+TEST(StoryInsertions, TablePayloadsConvertAsTheirJsonDoes) {
+  const char* cell = R"({"story":"c","tcPr":{"width":{"type":"dxa","value":0.0},"fontFamily":"Cell Font"}})";
+  const char* signed_cell = R"({"story":"d","tcPr":{"width":{"type":"dxa","value":-0.0},"fontFamily":"Cell Font"}})";
+  const char* other_cell = R"({"story":"e","tcPr":{"width":{"type":"pct","value":0.0}}})";
+  const std::string row = std::string(R"({"cells":[)") + cell + "," + signed_cell + "," + other_cell + "," + cell +
+                          R"(],"trPr":{"h":1}})";
+  const std::string payload = R"({"blockId":"b","grid":[1,2],"rows":[)" + row + "," + row +
+                              R"(,7,{"cells":5}],"tblPr":{"borders":{"top":{"sz":4}}}})";
+  const auto segments = [&](const char* kind) {
+    std::vector<SeededSegment> out;
+    for (int t = 0; t < 2; ++t) {
+      out.push_back(embed(kind, payload.c_str()));
+      out.push_back(embed("pilcrow"));
+    }
+    return out;
+  };
+  Lines expected = ops_of(segments("plain"));
+  for (std::string& line : expected) {
+    if (line.starts_with("embed plain")) line.replace(0, 11, "embed table");
+  }
+  EXPECT_EQ(ops_of(segments("table")), expected);
+  SeededStory story;
+  story.segments = segments("table");
+  auto built = build_fresh_story(std::move(story));
+  ASSERT_TRUE(built.ok());
+  EXPECT_EQ(built->fonts, (FontNames{"Cell Font"}));
+}
+
 TEST(StoryInsertions, CommentAnchorsComeLastInGroupOrder) {
   EXPECT_EQ(ops_of({}, {{"0", {{0, 1}}}}), (Lines{"remove 0+1", "comment 0 [0,1)"}));
   EXPECT_EQ(ops_of({text("abc"), embed("pilcrow")}, {{"7", {{0, 1}, {2, 4}}}, {"3", {{1, 2}}}}),
