@@ -1,6 +1,7 @@
 // A seeded story as the operations that write it, and the font families it names.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -248,6 +249,20 @@ TEST(StoryInsertions, TablePayloadsConvertAsTheirJsonDoes) {
   auto built = build_fresh_story(std::move(story));
   ASSERT_TRUE(built.ok());
   EXPECT_EQ(built->fonts, (FontNames{"Cell Font"}));
+  // The texts print both zeros alike: each cell's zero keeps its own sign, in either table.
+  for (const size_t piece : {size_t{0}, size_t{2}}) {
+    const crdt::Value* rows = nullptr;
+    built->story.pieces[piece].for_each_entry([&](std::string_view key, const crdt::Value& value) {
+      if (key == "rows") rows = &value;
+    });
+    ASSERT_NE(rows, nullptr);
+    const crdt::Array& cells = rows->as_array()[1].as_map().find("cells")->as_array();
+    for (size_t c = 0; c < 4; ++c) {
+      const crdt::Value* zero = cells[c].as_map().find("tcPr")->as_map().find("width")->as_map().find("value");
+      ASSERT_TRUE(zero != nullptr && zero->is_number());
+      EXPECT_EQ(std::signbit(zero->as_number()), c == 1) << piece << " " << c;
+    }
+  }
 }
 
 TEST(StoryInsertions, CommentAnchorsComeLastInGroupOrder) {
