@@ -261,8 +261,8 @@ class BuiltStories {
         position += 1;
         continue;
       }
-      if (piece.text.empty()) continue;
-      const auto units = static_cast<uint32_t>(utf16_length(piece.text));
+      if (piece.text_in_use().empty()) continue;
+      const auto units = static_cast<uint32_t>(utf16_length(piece.text_in_use()));
       if (open_text && same_without_nulls(*content.list.back().attributes, piece.attributes_in_use())) {
         Segment& s = content.list.back();
         s.length += units;
@@ -294,7 +294,7 @@ class BuiltStories {
     }
   }
   void append_text(const Segment& segment, std::string& out) const {
-    for (const crdt::BulkInsert* p = segment.first; p != segment.end; ++p) out += p->text;
+    for (const crdt::BulkInsert* p = segment.first; p != segment.end; ++p) out += p->text_in_use();
   }
   bool has_map(const Segment&) const { return true; }
   const crdt::Value* get(const Segment& segment, std::string_view key) const {
@@ -888,7 +888,7 @@ bool walks_as_written(std::span<const std::string> story_ids, std::span<const ed
     if (story.story_id != story_ids[i] || !seen.insert(story.story_id).second || !story.well_formed) return false;
     if (story.comments.empty()) continue;
     uint64_t length = 0;
-    for (const crdt::BulkInsert& piece : story.pieces) length += piece.embed ? 1 : utf16_length(piece.text);
+    for (const crdt::BulkInsert& piece : story.pieces) length += piece.embed ? 1 : utf16_length(piece.text_in_use());
     for (const edit::story_op::AddComment& comment : story.comments) {
       if (comment.ranges.empty()) return false;
       for (const auto& [start, end] : comment.ranges)

@@ -381,7 +381,7 @@ class BulkSteps {
     if (i == 0) return {Kind::retain, index_, {}, nullptr};
     const BulkInsert& p = pieces_[i - 1];
     return p.embed ? Step{Kind::insert_map, 0, {}, &p.attributes_in_use()}
-                   : Step{Kind::insert_text, 0, p.text, &p.attributes_in_use(), p.units};
+                   : Step{Kind::insert_text, 0, p.text_in_use(), &p.attributes_in_use(), p.units};
   }
 
  private:

@@ -126,12 +126,16 @@ struct BulkInsert {
   // `entries`' values (one per index of `own`, in order; their keys unread) in place of those at
   // the indices of `own`: the entries a story's paragraph ends share are not built for each.
   const PreparedEntries* prepared = nullptr;
+  // When not empty, the run's text instead of `text`: bytes its writer holds for as long as the
+  // piece (edit::FreshStory::held_texts), so that a long story's runs are not a string each.
+  std::string_view held_text;
   // The text's UTF-16 units when the writer has found it well-formed UTF-8 (measure_utf16): it is
   // then stored as it is, unread. 0 leaves it to be measured.
   uint32_t units = 0;
   bool embed = false;
 
   const ValueMap& attributes_in_use() const { return shared_attributes != nullptr ? *shared_attributes : attributes; }
+  std::string_view text_in_use() const { return held_text.empty() ? std::string_view(text) : held_text; }
   // The embed's entries in the order they are put, prepared or not: `f(std::string_view key,
   // const Value& value)` for each.
   template <class F>

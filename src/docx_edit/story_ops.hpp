@@ -59,6 +59,9 @@ struct FreshStory {
   std::vector<std::shared_ptr<const crdt::ValueMap>> shared_attributes;
   // The prepared entries the pieces are filled from (BulkInsert::prepared), held here for them.
   std::vector<std::shared_ptr<const crdt::PreparedEntries>> prepared_entries;
+  // The bytes of the pieces' held texts (BulkInsert::held_text), in blocks that never move; a
+  // copy of the story shares them.
+  std::vector<std::shared_ptr<const char[]>> held_texts;
   // Made by create_fresh_stories with that paragraph end removed already: the write leaves it.
   bool paragraph_end_removed = false;
 };

@@ -435,8 +435,9 @@ std::vector<StoryOp> fresh_story_operations(FreshStory story) {
       attributes = std::move(piece.attributes);
     }
     if (!piece.embed) {
-      advance(qmd::utf16_length(piece.text));
-      ops.emplace_back(story_op::InsertText{std::move(piece.text), std::move(attributes), index});
+      advance(qmd::utf16_length(piece.text_in_use()));
+      std::string text = piece.held_text.empty() ? std::move(piece.text) : std::string(piece.held_text);
+      ops.emplace_back(story_op::InsertText{std::move(text), std::move(attributes), index});
       continue;
     }
     story_op::InsertEmbed op;

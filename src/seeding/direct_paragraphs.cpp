@@ -499,14 +499,17 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
     // the look), so they are left out.
     const auto add_segment = [&](std::string_view text) {
       SeededSegment& segment = segments.emplace_back();
-      segment.content.emplace<std::string>(text);
       segment.shared_attributes = look.attribute_shape;
       if (drained) {
+        // The drain copies the text where the story's pieces hold theirs, while the model holds
+        // it still: a string of its own would be made and freed for nothing.
+        segment.borrowed_text = text;
         // The drain joins the segment's text to its run's without measuring it again.
         const qmd::Utf16Measure measure = qmd::measure_utf16(text);
         segment.length = saturating_units(measure.units);
         segment.measured = measure.well_formed && measure.units < UINT32_MAX;
       } else {
+        segment.content.emplace<std::string>(text);
         segment.length = saturating_units(qmd::utf16_length(text));
       }
       run_text += text;

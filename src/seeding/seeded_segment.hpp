@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -59,9 +60,16 @@ struct SeededSegment {
   // and `length` units exactly (measure_utf16): joined to others like it, the run needs no
   // measure of its own.
   bool measured = false;
+  // Instead of the text `content` holds (left empty), for a text segment of a story made into its
+  // content as it is seeded: the text where the model holds it, which outlives the seeding.
+  std::string_view borrowed_text;
 
   bool is_text() const { return content.index() == 0; }
   const std::string& text() const { return std::get<std::string>(content); }
+  // The segment's text, its own or borrowed.
+  std::string_view text_view() const {
+    return borrowed_text.empty() ? std::string_view(std::get<std::string>(content)) : borrowed_text;
+  }
   const SeededEmbed& embed() const { return std::get<SeededEmbed>(content); }
   friend bool operator==(const SeededSegment&, const SeededSegment&) = default;
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -46,6 +48,192 @@ Status<std::string> convert_payload(json::Object& members, const edit::MemberWat
 
 void note_entry_fonts(void* fonts, std::string_view key, const json::Value& value) {
   collect_entry_fonts(key, value, *static_cast<FontNames*>(fonts));
+}
+
+// A story's table payloads repeat their records: the cells of a table mostly carry one set of
+// cell attributes, its rows one set of row attributes, and its tables one table record and grid.
+// Each such value is converted once while it keeps coming back and its conversion copied, which
+// shares the converted map's entries instead of building them again (crdt::ValueMap), the same
+// value either way. Keyed by the values themselves, compared to the bits of every number.
+class TableConversions {
+  // What a kept value may hold: a table's records are a few levels of small records.
+  static constexpr int kDepth = 8;
+  static constexpr size_t kValues = 1024;
+
+  // Whether `v` is within the bounds, its values counted into `values`.
+  static bool keepable(const json::Value& v, int depth, size_t& values) {
+    if (++values > kValues) return false;
+    if (v.is_array()) {
+      if (depth == 0) return false;
+      for (const json::Value& e : v.as_array())
+        if (!keepable(e, depth - 1, values)) return false;
+    } else if (v.is_object()) {
+      if (depth == 0) return false;
+      for (const json::ObjectMember& m : v.as_object())
+        if (!keepable(m.value, depth - 1, values)) return false;
+    }
+    return true;
+  }
+
+  // Whether the two convert alike: the same kinds, keys and values, numbers to their bits.
+  // `kept` is within the bounds, so the walk is as long as it at most.
+  static bool same(const json::Value& kept, const json::Value& v) {
+    using Kind = json::Value::Kind;
+    if (kept.kind() != v.kind()) return false;
+    switch (kept.kind()) {
+      case Kind::null: return true;
+      case Kind::boolean: return kept.as_bool() == v.as_bool();
+      case Kind::unsigned_integer: return kept.as_u64() == v.as_u64();
+      case Kind::signed_integer: return kept.as_i64() == v.as_i64();
+      case Kind::floating:
+        return std::bit_cast<uint64_t>(kept.as_f64_exact()) == std::bit_cast<uint64_t>(v.as_f64_exact());
+      case Kind::string: return kept.as_string() == v.as_string();
+      case Kind::array: {
+        const json::Array& a = kept.as_array();
+        const json::Array& b = v.as_array();
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+          if (!same(a[i], b[i])) return false;
+        return true;
+      }
+      case Kind::object: {
+        const json::Object& a = kept.as_object();
+        const json::Object& b = v.as_object();
+        if (a.size() != b.size()) return false;
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+          if (i->key != j->key || !same(i->value, j->value)) return false;
+        return true;
+      }
+    }
+    return false;
+  }
+
+ public:
+  // `v` converted into `slot`, its families into `fonts`, as json_to_crdt_value_into converts
+  // it with a watch of `fonts`.
+  Status<std::string> convert(json::Value& v, crdt::Value& slot, FontNames& fonts) {
+    if (!v.is_object() && !v.is_array()) return convert_plain(v, slot, fonts);
+    const Entry* known = entries_.find_if([&](const Entry& e) { return same(e.source, v); });
+    if (known != nullptr) {
+      slot = known->converted;
+      fonts.insert(known->fonts.begin(), known->fonts.end());
+      return Ok{};
+    }
+    // Only a small value is kept: a hostile document's may be large, and the ring lives as long
+    // as the story's builder.
+    size_t values = 0;
+    if (!keepable(v, kDepth, values)) return convert_plain(v, slot, fonts);
+    Entry fresh;
+    fresh.source = v;
+    const edit::MemberWatch watch{&note_entry_fonts, &fresh.fonts};
+    auto converted = edit::json_to_crdt_value_into(v, slot, watch);
+    if (!converted.ok()) return make_err(std::move(converted.error().message));
+    fonts.insert(fresh.fonts.begin(), fresh.fonts.end());
+    fresh.converted = slot;
+    entries_.keep(std::move(fresh));
+    return Ok{};
+  }
+
+  // The "rows" of a table payload: each row's "trPr" and each of its cells' "tcPr" through
+  // convert, everything else as json_to_crdt_value_into converts it, members in their order,
+  // each told to the watch before it is converted.
+  Status<std::string> convert_rows(json::Value& rows, crdt::Value& slot, FontNames& fonts) {
+    if (!rows.is_array()) return convert_plain(rows, slot, fonts);
+    const edit::MemberWatch watch{&note_entry_fonts, &fonts};
+    crdt::Array converted;
+    converted.reserve(rows.as_array().size());
+    for (json::Value& row : rows.as_array()) {
+      crdt::Value& row_slot = converted.emplace_back();
+      if (!row.is_object()) {
+        QMD_TRY(convert_plain(row, row_slot, fonts));
+        continue;
+      }
+      crdt::ValueMap row_members;
+      row_members.reserve(row.as_object().size());
+      for (json::ObjectMember& m : row.as_object()) {
+        watch(m.key, m.value);
+        const bool cells = m.key == "cells";
+        const bool shared = m.key == "trPr";
+        crdt::Value& member_slot = row_members.append_slot(std::move(m.key));
+        if (cells) {
+          QMD_TRY(convert_cells(m.value, member_slot, fonts));
+        } else if (shared) {
+          QMD_TRY(convert(m.value, member_slot, fonts));
+        } else {
+          QMD_TRY(convert_plain(m.value, member_slot, fonts));
+        }
+      }
+      row_slot.set(std::move(row_members));
+    }
+    slot.set(std::move(converted));
+    return Ok{};
+  }
+
+ private:
+  Status<std::string> convert_cells(json::Value& cells, crdt::Value& slot, FontNames& fonts) {
+    if (!cells.is_array()) return convert_plain(cells, slot, fonts);
+    const edit::MemberWatch watch{&note_entry_fonts, &fonts};
+    crdt::Array converted;
+    converted.reserve(cells.as_array().size());
+    for (json::Value& cell : cells.as_array()) {
+      crdt::Value& cell_slot = converted.emplace_back();
+      if (!cell.is_object()) {
+        QMD_TRY(convert_plain(cell, cell_slot, fonts));
+        continue;
+      }
+      crdt::ValueMap cell_members;
+      cell_members.reserve(cell.as_object().size());
+      for (json::ObjectMember& m : cell.as_object()) {
+        watch(m.key, m.value);
+        const bool shared = m.key == "tcPr";
+        crdt::Value& member_slot = cell_members.append_slot(std::move(m.key));
+        if (shared) {
+          QMD_TRY(convert(m.value, member_slot, fonts));
+        } else {
+          QMD_TRY(convert_plain(m.value, member_slot, fonts));
+        }
+      }
+      cell_slot.set(std::move(cell_members));
+    }
+    slot.set(std::move(converted));
+    return Ok{};
+  }
+
+  static Status<std::string> convert_plain(json::Value& v, crdt::Value& slot, FontNames& fonts) {
+    const edit::MemberWatch watch{&note_entry_fonts, &fonts};
+    auto converted = edit::json_to_crdt_value_into(v, slot, watch);
+    if (!converted.ok()) return make_err(std::move(converted.error().message));
+    return Ok{};
+  }
+
+  struct Entry {
+    json::Value source;
+    crdt::Value converted;
+    FontNames fonts;
+  };
+  RecentRing<Entry, 8> entries_;
+};
+
+// convert_payload for a table embed's payload, its repeated records converted once
+// (TableConversions).
+Status<std::string> convert_table_payload(json::Object& members, FontNames& fonts, TableConversions& conversions,
+                                          Entries& entries) {
+  const edit::MemberWatch watch{&note_entry_fonts, &fonts};
+  for (json::ObjectMember& m : members) {
+    watch(m.key, m.value);
+    const bool rows = m.key == "rows";
+    const bool shared = m.key == "tblPr" || m.key == "grid";
+    crdt::Value& slot = entries.emplace_back(std::move(m.key), crdt::Value()).second;
+    if (rows) {
+      QMD_TRY(conversions.convert_rows(m.value, slot, fonts));
+    } else if (shared) {
+      QMD_TRY(conversions.convert(m.value, slot, fonts));
+    } else {
+      auto converted = edit::json_to_crdt_value_into(m.value, slot, watch);
+      if (!converted.ok()) return make_err(std::move(converted.error().message));
+    }
+  }
+  return Ok{};
 }
 
 using SharedMap = std::shared_ptr<const crdt::ValueMap>;
@@ -202,6 +390,7 @@ uint32_t advanced(uint32_t position, uint64_t length) {
 // Where an InsertionBuilder puts what it builds: story operations, or the pieces of a fresh story.
 struct OpSink {
   static constexpr bool kKindFirst = false;
+  static constexpr bool kHoldsTexts = false;
   std::vector<edit::StoryOp> ops{edit::story_op::Delete{0, 1}};
 
   void reserve(size_t n) { ops.reserve(ops.size() + n); }
@@ -216,6 +405,9 @@ struct OpSink {
 
 struct PieceSink {
   static constexpr bool kKindFirst = true;  // the embed's entries begin with its "_kind"
+  // The texts are copied into the story's blocks (edit::FreshStory::held_texts): a string per
+  // run was an allocation made and freed for every run the story holds.
+  static constexpr bool kHoldsTexts = true;
   edit::FreshStory story;
 
   // A long story is handed over a batch at a time: room grown to the batch alone would move
@@ -225,10 +417,10 @@ struct PieceSink {
     if (needed > story.pieces.capacity()) story.pieces.reserve(std::max(needed, 2 * story.pieces.capacity()));
   }
   // Each piece is built in its place in the list, not moved there.
-  void text(std::string&& text, const SharedMap& attributes, uint32_t, const qmd::Utf16Measure& measure) {
+  void text(std::string_view text, const SharedMap& attributes, uint32_t, const qmd::Utf16Measure& measure) {
     story.well_formed = story.well_formed && measure.well_formed;
     crdt::BulkInsert& piece = story.pieces.emplace_back();
-    piece.text = std::move(text);
+    piece.held_text = hold(text);
     // Counted again by the write otherwise, which reserves the story's units at once.
     if (measure.well_formed && measure.units <= UINT32_MAX) piece.units = static_cast<uint32_t>(measure.units);
     piece.shared_attributes = share(attributes);
@@ -265,9 +457,34 @@ struct PieceSink {
     return raw;
   }
 
+  // The text copied into the story's last block, a new block made when it does not fit. Blocks
+  // double from a small first one, so that the many short stories of a table's cells hold little
+  // room they do not use, and a long story's few blocks are large.
+  std::string_view hold(std::string_view text) {
+    if (text.size() > room_) {
+      const size_t size = std::max(text.size(), std::min(kMostHeldBlock, std::max(kFirstHeldBlock, 2 * last_block_)));
+      std::shared_ptr<char[]> block = std::make_shared_for_overwrite<char[]>(size);
+      next_ = block.get();
+      story.held_texts.push_back(std::move(block));
+      room_ = size;
+      last_block_ = size;
+    }
+    std::memcpy(next_, text.data(), text.size());
+    const std::string_view held(next_, text.size());
+    next_ += text.size();
+    room_ -= text.size();
+    return held;
+  }
+
+  static constexpr size_t kFirstHeldBlock = 128;
+  static constexpr size_t kMostHeldBlock = size_t{64} << 10;
+
   RecentRing<const crdt::ValueMap*, 8> recent_;
   // Likewise the prepared entries the story holds.
   RecentRing<const crdt::PreparedEntries*, 8> held_prepared_;
+  char* next_ = nullptr;
+  size_t room_ = 0;
+  size_t last_block_ = 0;
 };
 
 template <class Sink>
@@ -285,7 +502,7 @@ class InsertionBuilder {
       if (!(shape != nullptr && shape == pending_shape_.get()) && !(attributes == pending_attributes())) {
         // A look's attributes name the same families wherever its segments stand.
         if (shape == nullptr || named_.first(segment.shared_attributes)) collect_object_fonts(attributes);
-        if (!pending_text_.empty()) QMD_TRY(flush());
+        if (!pending_empty()) QMD_TRY(flush());
         if (shape != nullptr) {
           pending_shape_ = std::move(segment.shared_attributes);
           if (!pending_attributes_.empty()) pending_attributes_ = json::Object();
@@ -294,15 +511,25 @@ class InsertionBuilder {
           pending_attributes_ = std::move(segment.attributes);
         }
       }
-      // A run of one segment takes its text rather than a copy. Well-formed texts joined are
-      // well-formed, their units the sum of theirs.
-      std::string& text = std::get<std::string>(segment.content);
-      if (pending_text_.empty()) {
-        pending_text_ = std::move(text);
+      // A run of one segment takes its text rather than a copy, or, of a borrowed text, where
+      // it lies. Well-formed texts joined are well-formed, their units the sum of theirs.
+      if (pending_empty()) {
+        if (!segment.borrowed_text.empty()) {
+          pending_borrowed_ = segment.borrowed_text;
+        } else if constexpr (Sink::kHoldsTexts) {
+          // Copied into the sink's blocks at the flush: the room here is kept for the next run.
+          pending_text_.assign(segment.text());
+        } else {
+          pending_text_ = std::move(std::get<std::string>(segment.content));
+        }
         pending_measured_ = segment.measured;
         pending_units_ = segment.length;
       } else {
-        pending_text_ += text;
+        if (!pending_borrowed_.empty()) {
+          pending_text_.assign(pending_borrowed_);
+          pending_borrowed_ = {};
+        }
+        pending_text_ += segment.text_view();
         pending_measured_ = pending_measured_ && segment.measured;
         pending_units_ += segment.length;
       }
@@ -330,6 +557,8 @@ class InsertionBuilder {
     if constexpr (Sink::kKindFirst) entries.emplace_back("_kind", crdt::Value(embed.kind));
     if (embed.ready) {
       QMD_TRY(add_ready_pilcrow(*embed.ready, entries, fonts_, named_));
+    } else if (std::string_view(embed.kind) == "table") {
+      QMD_TRY(convert_table_payload(embed.payload, fonts_, tables_, entries));
     } else {
       // The payload's families are named as it converts: one walk of it, not two. A payload
       // that fails to convert fails the story, and the families go with it.
@@ -344,23 +573,25 @@ class InsertionBuilder {
 
   // An empty pending run keeps its attributes: the next text segment is not compared with them.
   Status<std::string> flush() {
-    if (pending_text_.empty()) return Ok{};
+    if (pending_empty()) return Ok{};
+    const std::string_view pending = pending_borrowed_.empty() ? std::string_view(pending_text_) : pending_borrowed_;
     // One pass gives both the run's length and whether it decodes alike beside its neighbours;
     // a run of measured segments alone is known without it.
     const qmd::Utf16Measure measure = pending_measured_ ? qmd::Utf16Measure{pending_units_, true}
-                                                        : qmd::measure_utf16(pending_text_);
+                                                        : qmd::measure_utf16(pending);
     pending_measured_ = false;
     // A look's map is handed on where the look holds it, not copied for the piece.
     if (pending_shape_ != nullptr) {
       if (pending_shape_->map == nullptr) return make_err(std::string(pending_shape_->failure));
-      sink_.text(std::move(pending_text_), pending_shape_->map, position_, measure);
+      give_text(pending, pending_shape_->map, measure);
       pending_shape_.reset();
     } else {
       QMD_TRY_ASSIGN(SharedMap attributes, to_attribute_map(std::move(pending_attributes_)));
       pending_attributes_ = json::Object();
-      sink_.text(std::move(pending_text_), attributes, position_, measure);
+      give_text(pending, attributes, measure);
     }
     pending_text_.clear();
+    pending_borrowed_ = {};
     position_ = advanced(position_, measure.units);
     return Ok{};
   }
@@ -373,15 +604,32 @@ class InsertionBuilder {
     }
   }
 
+  bool pending_empty() const { return pending_borrowed_.empty() && pending_text_.empty(); }
+
+  // The pending text to the sink: as it lies to a sink that copies it, else the string itself
+  // (a borrowed text made one).
+  void give_text(std::string_view pending, const SharedMap& attributes, const qmd::Utf16Measure& measure) {
+    if constexpr (Sink::kHoldsTexts) {
+      sink_.text(pending, attributes, position_, measure);
+    } else if (!pending_borrowed_.empty()) {
+      sink_.text(std::string(pending_borrowed_), attributes, position_, measure);
+    } else {
+      sink_.text(std::move(pending_text_), attributes, position_, measure);
+    }
+  }
+
   const json::Object& pending_attributes() const {
     return pending_shape_ != nullptr ? pending_shape_->attributes : pending_attributes_;
   }
 
   FontNames& fonts_;
   NamedShapes named_;
+  TableConversions tables_;
   Sink& sink_;
   uint32_t position_ = 0;
   std::string pending_text_;
+  // Instead of `pending_text_` (then empty), the one borrowed text the pending run holds.
+  std::string_view pending_borrowed_;
   // Whether every segment of the pending text was measured (SeededSegment::measured), and the
   // sum of their units.
   bool pending_measured_ = false;

@@ -1,6 +1,8 @@
 // A seeded story as the operations that write it, and the font families it names.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,9 +167,101 @@ TEST(StoryInsertions, MeasuredSegmentsMakeTheRunsTheirTextsMeasureAs) {
     ASSERT_TRUE(fresh.ok()) << name;
     ASSERT_EQ(fresh->story.pieces.size(), 1u) << name;
     const Utf16Measure whole = measure_utf16(joined);
-    EXPECT_EQ(fresh->story.pieces[0].text, joined) << name;
+    EXPECT_EQ(fresh->story.pieces[0].text_in_use(), joined) << name;
     EXPECT_EQ(fresh->story.well_formed, whole.well_formed) << name;
     EXPECT_EQ(fresh->story.pieces[0].units, whole.well_formed ? whole.units : 0u) << name;
+  }
+}
+
+// Texts borrowed from where the model holds them build the pieces their own copies build, each
+// run's text in the story's held blocks: alone, joined to owned texts either side, across blocks
+// that fill and past the largest block; a copy of the story keeps the texts once it is gone.
+TEST(StoryInsertions, BorrowedTextsBuildWhatTheirOwnCopiesBuild) {
+  const char* bold = R"({"bold":true})";
+  const std::string held_texts[] = {"borrowed", std::string(100, 'x'), std::string(70000, 'y'), "caf\xC3\xA9"};
+  const auto borrowed = [](const std::string& t, const char* attributes = "{}") {
+    SeededSegment s = text("", attributes);
+    s.borrowed_text = t;
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::vector<SeededSegment> segments;
+    std::vector<SeededSegment> copies;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"alone, around an embed",
+                   {borrowed(held_texts[0]), embed("pilcrow"), borrowed(held_texts[3], bold)},
+                   {text(held_texts[0]), embed("pilcrow"), text(held_texts[3], bold)}});
+  cases.push_back({"joined to owned texts",
+                   {text("a"), borrowed(held_texts[0]), text("b"), borrowed(held_texts[3]), embed("pilcrow")},
+                   {text("a"), text(held_texts[0]), text("b"), text(held_texts[3]), embed("pilcrow")}});
+  cases.push_back({"two borrowed joined", {borrowed(held_texts[0]), borrowed(held_texts[1])},
+                   {text(held_texts[0]), text(held_texts[1])}});
+  Case many{"across blocks and past the largest", {}, {}};
+  for (int i = 0; i < 300; ++i) {
+    const std::string& t = held_texts[i % 2 == 0 ? 1 : (i % 50 == 1 ? 2 : 0)];
+    many.segments.push_back(borrowed(t, i % 3 == 0 ? bold : "{}"));
+    many.copies.push_back(text(t, i % 3 == 0 ? bold : "{}"));
+  }
+  cases.push_back(std::move(many));
+  for (Case& c : cases) {
+    SeededStory story;
+    story.story_id = "body";
+    story.segments = std::move(c.segments);
+    std::optional<edit::FreshStory> copy;
+    {
+      auto fresh = build_fresh_story(std::move(story));
+      ASSERT_TRUE(fresh.ok()) << c.name;
+      copy = fresh->story;
+    }
+    EXPECT_EQ(describe(edit::fresh_story_operations(std::move(*copy))), ops_of(std::move(c.copies))) << c.name;
+  }
+}
+
+// A table's payload converts as its JSON does, whether its records repeat within the table and
+// across the story's tables or not: cells of one attribute set, one differing only in a zero's
+// sign and one in a string, a row's and a table's records met again, rows and cells that are no
+// records, and the families named inside a repeated record.
+TEST(StoryInsertions, TablePayloadsConvertAsTheirJsonDoes) {
+  const char* cell = R"({"story":"c","tcPr":{"width":{"type":"dxa","value":0.0},"fontFamily":"Cell Font"}})";
+  const char* signed_cell = R"({"story":"d","tcPr":{"width":{"type":"dxa","value":-0.0},"fontFamily":"Cell Font"}})";
+  const char* other_cell = R"({"story":"e","tcPr":{"width":{"type":"pct","value":0.0}}})";
+  const std::string row = std::string(R"({"cells":[)") + cell + "," + signed_cell + "," + other_cell + "," + cell +
+                          R"(],"trPr":{"h":1}})";
+  const std::string payload = R"({"blockId":"b","grid":[1,2],"rows":[)" + row + "," + row +
+                              R"(,7,{"cells":5}],"tblPr":{"borders":{"top":{"sz":4}}}})";
+  const auto segments = [&](const char* kind) {
+    std::vector<SeededSegment> out;
+    for (int t = 0; t < 2; ++t) {
+      out.push_back(embed(kind, payload.c_str()));
+      out.push_back(embed("pilcrow"));
+    }
+    return out;
+  };
+  Lines expected = ops_of(segments("plain"));
+  for (std::string& line : expected) {
+    if (line.starts_with("embed plain")) line.replace(0, 11, "embed table");
+  }
+  EXPECT_EQ(ops_of(segments("table")), expected);
+  SeededStory story;
+  story.segments = segments("table");
+  auto built = build_fresh_story(std::move(story));
+  ASSERT_TRUE(built.ok());
+  EXPECT_EQ(built->fonts, (FontNames{"Cell Font"}));
+  // The texts print both zeros alike: each cell's zero keeps its own sign, in either table.
+  for (const size_t piece : {size_t{0}, size_t{2}}) {
+    const crdt::Value* rows = nullptr;
+    built->story.pieces[piece].for_each_entry([&](std::string_view key, const crdt::Value& value) {
+      if (key == "rows") rows = &value;
+    });
+    ASSERT_NE(rows, nullptr);
+    const crdt::Array& cells = rows->as_array()[1].as_map().find("cells")->as_array();
+    for (size_t c = 0; c < 4; ++c) {
+      const crdt::Value* zero = cells[c].as_map().find("tcPr")->as_map().find("width")->as_map().find("value");
+      ASSERT_TRUE(zero != nullptr && zero->is_number());
+      EXPECT_EQ(std::signbit(zero->as_number()), c == 1) << piece << " " << c;
+    }
   }
 }
 
