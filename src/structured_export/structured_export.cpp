@@ -267,7 +267,14 @@ Status<ExportError> open_seeded_session(edit::EditingDoc& doc, docx::ParsedDocum
   // its workers left: the editing document is built beside the seeded records, the call's peak,
   // and would not reuse those pages.
   release_freed_memory();
-  auto opened = session::open_editing_session(doc, std::move(seeded).value());
+  // The write consumes the seeded records as it builds the document, and the pages they empty
+  // stayed committed under the allocator's delay while the document's own blocks, of other
+  // sizes, took fresh ones: they go back as they empty (about 13 MiB at 50,000 paragraphs, which
+  // the walk's peak stood on).
+  auto opened = [&] {
+    const FreesHandedBack handed;
+    return session::open_editing_session(doc, std::move(seeded).value());
+  }();
   if (!opened.ok()) return make_err(ExportError{StepFailure{std::move(opened).error()}});
   return Ok{};
 }
