@@ -14,7 +14,8 @@ void set_memory_release(MemoryRelease release) noexcept;
 void release_freed_memory() noexcept;
 
 // A burst of frees of memory that nothing later in the call reuses (an export's editing
-// document once its walk is done), with the pages they empty handed back as they empty. Handing
+// document once its walk is done, or the seeded records its write consumes), with the pages they
+// empty handed back as they empty. Bursts of two threads take turns. Handing
 // back afterwards is not the same: a page that freed memory shares with a block still alive
 // (the result's, made during the walk) keeps it until the allocator looks at that page again,
 // which a long-lived result's memory may not make it do for as long as the call runs, and the

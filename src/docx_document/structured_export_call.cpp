@@ -1,5 +1,6 @@
 #include "docx_document/structured_export_call.hpp"
 
+#include <new>
 #include <utility>
 
 #include "docx_document/document_save.hpp"
@@ -15,6 +16,21 @@ EngineError engine_error_of(structured_export::ExportError error) {
   if (auto* refusal = std::get_if<structured::ExportFailure>(&error)) return export_refusal(*refusal);
   auto& step = std::get<structured_export::StepFailure>(error);
   return EngineError{engine_error::StoryEdit{edit::StoryEditError{edit::story_edit::InvalidUpdate{std::move(step.message)}}}};
+}
+
+// A story part of the stored package inflated again, by its name as the export's part index holds
+// it (the entries' names, in package order, so the first of that name is the one the index kept).
+// The open inflated it, so only want of memory can make it fail.
+source::PartBytesAgain stored_part_bytes(const opc::StoredPackage& package) {
+  return [&package](std::string_view name) -> opc::SharedBytes {
+    for (size_t i = 0; i < package.size(); ++i) {
+      if (package[i].name != name) continue;
+      auto bytes = package.inflate(i);
+      if (!bytes.ok()) throw std::bad_alloc();
+      return std::move(bytes).value();
+    }
+    return nullptr;
+  };
 }
 
 }  // namespace
@@ -36,7 +52,8 @@ Result<structured::DocxStructuredContent, EngineError> export_structured_content
                                                              : inflated_entries(document.package_entries));
   auto exported =
       road == ExportRoad::current
-          ? structured_export::export_structured_content(model_copy(document), std::move(entries), request, drain)
+          ? structured_export::export_structured_content(model_copy(document), std::move(entries), request, drain,
+                                                         stored_part_bytes(document.package_entries))
           : structured_export::export_structured_content_reference(model_copy(document), std::move(entries), request);
   if (!exported.ok()) return make_err(engine_error_of(std::move(exported).error()));
   return std::move(exported).value();

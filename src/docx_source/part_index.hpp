@@ -3,9 +3,11 @@
 // listings need of the package to locate their stories.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "opc/package_entry.hpp"
@@ -14,6 +16,10 @@ namespace qmd::source {
 
 class PartScansAhead;
 
+// A part's bytes read again from the package, by the part's name as the index holds it; null when
+// they cannot be had.
+using PartBytesAgain = std::function<opc::SharedBytes(std::string_view name)>;
+
 struct PackagePartIndex {
   // As the package relationships name it, or "word/document.xml" when they cannot be read.
   std::string main_part;
@@ -21,6 +27,10 @@ struct PackagePartIndex {
   // The story parts' controls, read while the seeding runs, when a caller started that
   // (story_sources.hpp); the source map reads a part itself otherwise.
   std::shared_ptr<PartScansAhead> scans_ahead;
+  // Set by a holder that let go of the bytes of parts it may not need again (their entries stay,
+  // with null bytes): the source map reads such a part again only if its tree is needed after
+  // all.
+  PartBytesAgain bytes_again;
 };
 
 // A copy of every entry; the bytes are shared, not duplicated.

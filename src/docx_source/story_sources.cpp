@@ -209,8 +209,9 @@ struct KeyControls {
 
 class SourceBuilder {
  public:
-  SourceBuilder(StorySourceMap& sources, const std::vector<opc::PackageEntry>& entries, PartScansAhead* ahead)
-      : s_(sources), entries_(entries), ahead_(ahead) {}
+  SourceBuilder(StorySourceMap& sources, const std::vector<opc::PackageEntry>& entries, PartScansAhead* ahead,
+                const PartBytesAgain* bytes_again)
+      : s_(sources), entries_(entries), ahead_(ahead), bytes_again_(bytes_again) {}
 
   void run(std::vector<RawBlock> extra_raw_blocks, std::map<ControlKey, uint64_t> expected) {
     read_relationships();
@@ -223,6 +224,16 @@ class SourceBuilder {
  private:
   const opc::PackageEntry* entry(std::string_view path) const {
     return opc::find_entry_by_fixed_name(entries_, path);
+  }
+
+  // The entry with its bytes, read again once if its holder let them go.
+  const opc::PackageEntry* entry_with_bytes(std::string_view path) {
+    const opc::PackageEntry* e = entry(path);
+    if (e == nullptr || e->bytes || bytes_again_ == nullptr || !*bytes_again_) return e;
+    auto it = read_again_.find(e->name);
+    if (it == read_again_.end())
+      it = read_again_.emplace(e->name, opc::PackageEntry{e->name, (*bytes_again_)(e->name)}).first;
+    return &it->second;
   }
 
   void read_relationships() {
@@ -274,7 +285,7 @@ class SourceBuilder {
   }
 
   void process_group(const std::string& path, const std::vector<RawBlock>& blocks) {
-    const opc::PackageEntry* e = entry(path);
+    const opc::PackageEntry* e = entry_with_bytes(path);
     // Only the raw blocks and the comments need the part's tree; its controls were read ahead.
     if (ahead_ != nullptr && e != nullptr && e->bytes && blocks.empty() && path != kCommentsPart) {
       if (const PartControlScan* scan = ahead_->find(*e)) {
@@ -432,7 +443,7 @@ class SourceBuilder {
         if (want >= have) continue;
         s_.extra_source_control_count += have - want;
         if (want == 0) {
-          const opc::PackageEntry* part = entry(part_path);
+          const opc::PackageEntry* part = entry_with_bytes(part_path);
           if (part == nullptr) continue;  // never so: the part was read to find these controls
           const std::string& digest = digest_of(part_path, *part);
           for (std::vector<uint32_t>& path : group.unlocated_paths)
@@ -459,6 +470,8 @@ class SourceBuilder {
   std::set<std::string, std::less<>> story_parts_;
   std::set<std::string, std::less<>> wider_parts_;
   PartScansAhead* ahead_;
+  const PartBytesAgain* bytes_again_;
+  std::map<std::string, opc::PackageEntry, std::less<>> read_again_;  // by name as the entries hold it
   // By part, then by properties key: a control's lookup compares keys alone, and copies none
   // that its part already holds.
   std::map<std::string, std::map<std::string, KeyControls>, std::less<>> by_part_;
@@ -539,8 +552,9 @@ const PartControlScan* PartScansAhead::find(const opc::PackageEntry& entry) {
 
 void build_story_sources(StorySourceMap& sources, const std::vector<opc::PackageEntry>& entries,
                          std::vector<RawBlock> extra_raw_blocks,
-                         std::map<ControlKey, uint64_t> expected_controls, PartScansAhead* ahead) {
-  SourceBuilder(sources, entries, ahead).run(std::move(extra_raw_blocks), std::move(expected_controls));
+                         std::map<ControlKey, uint64_t> expected_controls, PartScansAhead* ahead,
+                         const PartBytesAgain* bytes_again) {
+  SourceBuilder(sources, entries, ahead, bytes_again).run(std::move(extra_raw_blocks), std::move(expected_controls));
 }
 
 }  // namespace qmd::source

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/worker_threads.hpp"
+#include "docx_source/part_index.hpp"
 #include "docx_source/story_source_map.hpp"
 #include "opc/package_entry.hpp"
 #include "opc/relationship.hpp"
@@ -86,9 +87,12 @@ class PartScansAhead {
 // matched by name without regard to ASCII case and parsed under the default limits with a budget
 // of their own. `extra_raw_blocks` follow the map's own raw blocks; `expected_controls` counts
 // the controls of the editing document under each key. A part that `ahead` scanned and whose tree
-// no raw block or comment needs is not read again.
+// no raw block or comment needs is not read again. An entry of null bytes holds no control (its
+// holder let the bytes go, `PackagePartIndex::bytes_again`): they are read again through
+// `bytes_again` only where a raw block or comment needs the part's tree.
 void build_story_sources(StorySourceMap& sources, const std::vector<opc::PackageEntry>& entries,
                          std::vector<RawBlock> extra_raw_blocks,
-                         std::map<ControlKey, uint64_t> expected_controls, PartScansAhead* ahead = nullptr);
+                         std::map<ControlKey, uint64_t> expected_controls, PartScansAhead* ahead = nullptr,
+                         const PartBytesAgain* bytes_again = nullptr);
 
 }  // namespace qmd::source

@@ -480,7 +480,7 @@ Result<SeededDocument, std::string> seed_form(const json::Value& root,
     ControlOccurrenceCounts counts = std::exchange(out.drained.control_counts, {});
     add_story_controls(context.stories, sources, counts);
     source::build_story_sources(sources, part_index->parts, std::move(comment_blocks), std::move(counts),
-                                part_index->scans_ahead.get());
+                                part_index->scans_ahead.get(), &part_index->bytes_again);
   }
   return out;
 }

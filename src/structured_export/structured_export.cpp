@@ -9,11 +9,13 @@
 #include "docx_model/parsed_document.hpp"
 #include "docx_model/section_properties_json.hpp"
 #include "docx_source/part_index.hpp"
+#include "docx_source/source_scanners.hpp"
 #include "docx_source/story_ids.hpp"
 #include "export_session/export_session.hpp"
 #include "export_session/scratch_seeding.hpp"
 #include "json/record.hpp"
 #include "json/value_writer.hpp"
+#include "opc/part_names.hpp"
 #include "seeding/document_seeding.hpp"
 #include "structured/structured_io.hpp"
 #include "structured_export/block_walk.hpp"
@@ -248,14 +250,29 @@ structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const E
 
 namespace {
 
+// The main part's XML, the largest input the seeding holds on a long body, serves only the source
+// map at the seeding's end, and there only for the tree of a part with content controls or raw
+// blocks: a main part with no control lets it go while the body is seeded (19.5 MiB at 50,000
+// paragraphs, which stood beside the seeded body at the seeding's peak), to be read again if a
+// raw block needs it.
+void let_go_main_part_bytes(source::PackagePartIndex& index, source::PartBytesAgain bytes_again) {
+  if (!bytes_again) return;
+  const opc::PackageEntry* main = opc::find_entry_by_fixed_name(index.parts, index.main_part);
+  if (main == nullptr || !main->bytes || source::contains_sdt_content(main->data())) return;
+  index.parts[static_cast<size_t>(main - index.parts.data())].bytes.reset();
+  index.bytes_again = std::move(bytes_again);
+}
+
 // Seeds `doc` from the model and opens its session. The inflated parts (the main document's XML
 // among them) and the part index serve the seeding alone: they go once it is done, before the
 // editing document is written beside the seeded records.
 Status<ExportError> open_seeded_session(edit::EditingDoc& doc, docx::ParsedDocument model,
-                                        std::vector<opc::PackageEntry> entries, seeding::BodyContent body_content) {
+                                        std::vector<opc::PackageEntry> entries, seeding::BodyContent body_content,
+                                        source::PartBytesAgain bytes_again) {
   auto seeded = [&] {
-    const source::PackagePartIndex index = source::package_part_index(source::list_package_parts(entries));
+    source::PackagePartIndex index = source::package_part_index(source::list_package_parts(entries));
     std::vector<opc::PackageEntry>().swap(entries);
+    let_go_main_part_bytes(index, std::move(bytes_again));
     // The reference road (the body's segments whole) reads every block through its JSON form too.
     const seeding::ParagraphRoad road = body_content == seeding::BodyContent::pieces ? seeding::ParagraphRoad::direct
                                                                                      : seeding::ParagraphRoad::values;
@@ -267,7 +284,14 @@ Status<ExportError> open_seeded_session(edit::EditingDoc& doc, docx::ParsedDocum
   // its workers left: the editing document is built beside the seeded records, the call's peak,
   // and would not reuse those pages.
   release_freed_memory();
-  auto opened = session::open_editing_session(doc, std::move(seeded).value());
+  // The write consumes the seeded records as it builds the document, and the pages they empty
+  // stayed committed under the allocator's delay while the document's own blocks, of other
+  // sizes, took fresh ones: they go back as they empty (about 13 MiB at 50,000 paragraphs, which
+  // the walk's peak stood on).
+  auto opened = [&] {
+    const FreesHandedBack handed;
+    return session::open_editing_session(doc, std::move(seeded).value());
+  }();
   if (!opened.ok()) return make_err(ExportError{StepFailure{std::move(opened).error()}});
   return Ok{};
 }
@@ -278,10 +302,11 @@ Status<ExportError> open_seeded_session(edit::EditingDoc& doc, docx::ParsedDocum
 // JSON form.
 Result<ExportOptions, ExportError> open_export(edit::EditingDoc& doc, docx::ParsedDocument model,
                                                std::vector<opc::PackageEntry> entries, const ExportRequest& request,
-                                               seeding::BodyContent body_content) {
+                                               seeding::BodyContent body_content,
+                                               source::PartBytesAgain bytes_again = {}) {
   auto checked = check_export_request(request);
   if (!checked.ok()) return make_err(ExportError{std::move(checked).error()});
-  QMD_TRY(open_seeded_session(doc, std::move(model), std::move(entries), body_content));
+  QMD_TRY(open_seeded_session(doc, std::move(model), std::move(entries), body_content, std::move(bytes_again)));
   // The seeded records went as the session opened; the walk's records take their place only
   // slowly, and the result's Python objects never do.
   release_freed_memory();
@@ -292,7 +317,7 @@ Result<ExportOptions, ExportError> open_export(edit::EditingDoc& doc, docx::Pars
 
 Result<structured::DocxStructuredContent, ExportError> export_structured_content(
     docx::ParsedDocument model, std::vector<opc::PackageEntry> entries, const ExportRequest& request,
-    ResultDrain* drain) {
+    ResultDrain* drain, source::PartBytesAgain bytes_again) {
   // The editing document is the export's largest form, and nothing after the walk reads it: its
   // pages go back as it goes. Left to the allocator, the pages it shared with the result's own
   // blocks (the Markdown's anchors, made all through the walk) stood under the result's objects.
@@ -306,7 +331,7 @@ Result<structured::DocxStructuredContent, ExportError> export_structured_content
   } let_go{held};
   edit::EditingDoc& doc = *held;
   QMD_TRY_ASSIGN(const ExportOptions options, open_export(doc, std::move(model), std::move(entries), request,
-                                                          seeding::BodyContent::pieces));
+                                                          seeding::BodyContent::pieces, std::move(bytes_again)));
 
   ProjectionCache projections(doc);
   NoticeRoomWatch watch;

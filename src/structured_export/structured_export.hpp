@@ -12,6 +12,7 @@
 
 #include "base/result.hpp"
 #include "docx_edit/editing_doc.hpp"
+#include "docx_source/part_index.hpp"
 #include "opc/package_entry.hpp"
 #include "structured/content.hpp"
 #include "structured/export_failure.hpp"
@@ -35,10 +36,12 @@ using ExportError = std::variant<structured::ExportFailure, StepFailure>;
 // The package's entries are read by the seeding alone and let go before the result is assembled.
 // With a drain, the result's stories and blocks go to it in order as they settle, and the result
 // returned keeps its stories without their blocks; what the drain was handed is the result
-// returned without one.
+// returned without one. With `bytes_again` (the package's parts read again by name), the main
+// part's bytes are let go while the body is seeded, when the part holds no content control, and
+// read again only if the source map needs its tree after all.
 Result<structured::DocxStructuredContent, ExportError> export_structured_content(
     docx::ParsedDocument model, std::vector<opc::PackageEntry> entries, const ExportRequest& request,
-    ResultDrain* drain = nullptr);
+    ResultDrain* drain = nullptr, source::PartBytesAgain bytes_again = {});
 
 // What a pass watched of the pass that keeps the notice's room (see WalkContext::notice_room).
 struct NoticeRoomWatch {

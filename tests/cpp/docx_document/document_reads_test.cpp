@@ -215,6 +215,11 @@ TEST(DocumentReads, PackagesWrittenHere) {
                                             {{"word/header1.xml", part("w:hdr", para("head"))}},
                                             relationship("rIdH", "header", "header1.xml"))},
       {"no control, no header", package_of(para("plain") + para("text"))},
+      // The main part's bytes go while the body is seeded when it holds no control; a raw block
+      // anchored in it (at the top and in a cell) has them read again for its path and digest.
+      {"raw blocks in a main part of no control",
+       package_of(para("a") + R"(<x:thing xmlns:x="urn:example"><x:inner/></x:thing>)" + "<w:tbl><w:tr><w:tc>" +
+                  R"(<x:cell xmlns:x="urn:example"/>)" + para("b") + "</w:tc></w:tr></w:tbl>" + para("c"))},
       // An export inflates the story parts and the relationship parts alone: parts named in
       // another letter case than their relationships name them are still read, and the others
       // (a picture, the styles) still left out.
