@@ -3,6 +3,7 @@
 // boxes that hold the formatting records are copied, filled and destroyed here too.
 #include "docx_model/borders.hpp"
 #include "docx_model/list_rendering.hpp"
+#include "docx_model/numbering.hpp"
 #include "docx_model/paragraph_formatting.hpp"
 #include "docx_model/paragraph_parts.hpp"
 #include "docx_model/property_changes.hpp"
@@ -18,6 +19,10 @@ namespace qmd::docx {
 
 QMD_COMPARISON_DEFINED(TextFormatting)
 QMD_COMPARISON_DEFINED(ParagraphFormatting)
+
+NumberingDefinitions::NumberingDefinitions() = default;
+QMD_SPECIAL_MEMBERS_DEFINED(NumberingDefinitions)
+QMD_COMPARISON_DEFINED(NumberingDefinitions)
 
 QMD_BOX_MEMBERS_DEFINED(ColorValue)
 QMD_BOX_MEMBERS_DEFINED(ShadingProperties)
