@@ -43,5 +43,7 @@
 // A record built as an aggregate (designated initialisers) keeps its implicit copies, moves and
 // destruction, since declaring any of them would end aggregate initialisation or its moves; its
 // comparison, which instantiates every member's, is still compiled once in the family's source.
+// Where such a record is held in a docx::OptionalBox, the box's copies and destruction are
+// compiled once instead (QMD_BOX_MEMBERS_DECLARED, docx_model/boxed.hpp).
 #define QMD_COMPARISON_DECLARED(T) friend bool operator==(const T&, const T&)
 #define QMD_COMPARISON_DEFINED(T) bool operator==(const T&, const T&) = default;

@@ -19,6 +19,7 @@ struct BorderSpec {
   std::optional<bool> frame;
   friend bool operator==(const BorderSpec&, const BorderSpec&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(BorderSpec);
 
 struct Borders {
   OptionalBox<BorderSpec> top;
@@ -35,5 +36,6 @@ struct Borders {
   OptionalBox<BorderSpec> tr2bl;
   friend bool operator==(const Borders&, const Borders&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(Borders);
 
 }  // namespace qmd::docx

@@ -79,13 +79,13 @@ class OptionalBox {
 
   OptionalBox() noexcept = default;
   OptionalBox(std::nullopt_t) noexcept {}  // NOLINT: converts as std::optional does
-  OptionalBox(const T& value) : node_(new Node(value)) {}  // NOLINT
-  OptionalBox(T&& value) : node_(new Node(std::move(value))) {}  // NOLINT
+  OptionalBox(const T& value) : node_(copied(value)) {}  // NOLINT
+  OptionalBox(T&& value) : node_(moved(std::move(value))) {}  // NOLINT
   OptionalBox(const std::optional<T>& value) {  // NOLINT
-    if (value) node_ = new Node(*value);
+    if (value) node_ = copied(*value);
   }
   OptionalBox(std::optional<T>&& value) {  // NOLINT
-    if (value) node_ = new Node(std::move(*value));
+    if (value) node_ = moved(std::move(*value));
   }
   // From anything the record can be made of, as std::optional converts ("text" to a string):
   // implicitly where U converts to the record, explicitly where it only constructs one. Two
@@ -149,7 +149,13 @@ class OptionalBox {
   }
   template <class... Args>
   T& emplace(Args&&... args) {
-    OptionalBox(T(std::forward<Args>(args)...)).swap(*this);
+    if constexpr (sizeof...(Args) == 0) {
+      Node* fresh = made();
+      release();
+      node_ = fresh;
+    } else {
+      OptionalBox(T(std::forward<Args>(args)...)).swap(*this);
+    }
     return node_->value;
   }
   void reset() noexcept {
@@ -179,22 +185,68 @@ class OptionalBox {
   }
 
  private:
+  // Out of line (below), so that a record family whose boxes are numerous compiles the record's
+  // copy, move and destruction once (QMD_BOX_MEMBERS_DECLARED): inline, every unit that destroyed
+  // or copied a paragraph or a run compiled the whole tree of its formatting records again.
+  static Node* made();
+  static Node* copied(const T& value);
+  static Node* moved(T&& value);
+  static void drop(Node* node) noexcept;
+
   void hold() noexcept {
     if (node_) node_->holders.fetch_add(1, std::memory_order_relaxed);
   }
   void release() noexcept {
-    if (node_ && node_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete node_;
+    if (node_ && node_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) drop(node_);
   }
   // Only a box whose record has no other holder may change it: a holder count of one cannot
   // rise behind this box's back, since every other copy would have to be made from this one.
   bool sole_holder() const noexcept { return node_->holders.load(std::memory_order_acquire) == 1; }
   T& own() {
-    if (!sole_holder()) OptionalBox(T(node_->value)).swap(*this);
+    if (!sole_holder()) {
+      Node* fresh = copied(node_->value);
+      release();
+      node_ = fresh;
+    }
     return node_->value;
   }
 
   Node* node_ = nullptr;
 };
+
+template <class T>
+typename OptionalBox<T>::Node* OptionalBox<T>::made() {
+  return new Node();
+}
+
+template <class T>
+typename OptionalBox<T>::Node* OptionalBox<T>::copied(const T& value) {
+  return new Node(value);
+}
+
+template <class T>
+typename OptionalBox<T>::Node* OptionalBox<T>::moved(T&& value) {
+  return new Node(std::move(value));
+}
+
+template <class T>
+void OptionalBox<T>::drop(Node* node) noexcept {
+  delete node;
+}
+
+// In a record's header, after the record and in its namespace: its boxes' copies, moves and
+// destruction are compiled in the family's source alone (QMD_BOX_MEMBERS_DEFINED there).
+#define QMD_BOX_MEMBERS_DECLARED(T)                                                    \
+  extern template OptionalBox<T>::Node* OptionalBox<T>::made();                        \
+  extern template OptionalBox<T>::Node* OptionalBox<T>::copied(const T&);              \
+  extern template OptionalBox<T>::Node* OptionalBox<T>::moved(T&&);                    \
+  extern template void OptionalBox<T>::drop(OptionalBox<T>::Node*) noexcept
+
+#define QMD_BOX_MEMBERS_DEFINED(T)                                              \
+  template OptionalBox<T>::Node* OptionalBox<T>::made();                        \
+  template OptionalBox<T>::Node* OptionalBox<T>::copied(const T&);              \
+  template OptionalBox<T>::Node* OptionalBox<T>::moved(T&&);                    \
+  template void OptionalBox<T>::drop(OptionalBox<T>::Node*) noexcept;
 
 // A record that its holder requires, held out of line as OptionalBox holds one: the rare large
 // payloads of numerous unions (a run's pictures and shapes) then cost each item a pointer. Only

@@ -9,6 +9,8 @@
 
 #include "docx_model/run_formatting_colors.hpp"
 
+#include "docx_model/boxed.hpp"
+
 namespace qmd::docx {
 
 struct ListRendering {
@@ -32,5 +34,6 @@ struct ListRendering {
   std::optional<bool> hanging_indent;
   friend bool operator==(const ListRendering&, const ListRendering&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(ListRendering);
 
 }  // namespace qmd::docx

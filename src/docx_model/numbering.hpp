@@ -11,6 +11,7 @@
 #include "docx_model/list_rendering.hpp"
 #include "docx_model/paragraph_formatting.hpp"
 #include "docx_model/text_formatting.hpp"
+#include "base/special_members.hpp"
 
 namespace qmd::docx {
 
@@ -64,10 +65,13 @@ struct NumberingInstance {
   friend bool operator==(const NumberingInstance&, const NumberingInstance&) = default;
 };
 
+// Copied whole where a save takes the numbering part of an opened document: its members are
+// compiled once (formatting.cpp), not the levels' formatting in every unit that copies one.
 struct NumberingDefinitions {
   std::vector<AbstractNumbering> abstract_nums;
   std::vector<NumberingInstance> nums;
-  friend bool operator==(const NumberingDefinitions&, const NumberingDefinitions&) = default;
+  NumberingDefinitions();
+  QMD_SPECIAL_MEMBERS_DECLARED(NumberingDefinitions);
 };
 
 }  // namespace qmd::docx

@@ -60,6 +60,7 @@ struct ParagraphFormatting {
   OptionalBox<TextFormatting> run_properties;
   QMD_COMPARISON_DECLARED(ParagraphFormatting);
 };
+QMD_BOX_MEMBERS_DECLARED(ParagraphFormatting);
 
 }  // namespace qmd::docx
 

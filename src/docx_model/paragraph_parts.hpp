@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "docx_model/boxed.hpp"
+
 namespace qmd::docx {
 
 struct TabStop {
@@ -33,6 +35,7 @@ struct ParagraphFrame {
   std::optional<std::string> wrap;
   friend bool operator==(const ParagraphFrame&, const ParagraphFrame&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(ParagraphFrame);
 
 // A paragraph's reference into the numbering definitions.
 struct NumberingProperties {

@@ -4,12 +4,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "docx_model/paragraph_formatting.hpp"
 #include "docx_model/row_cell_formatting.hpp"
 #include "docx_model/table_formatting.hpp"
 #include "docx_model/tracked_change_info.hpp"
 #include "json/shared.hpp"
+
+#include "docx_model/boxed.hpp"
 
 namespace qmd::docx {
 
@@ -46,6 +49,11 @@ struct TableStructuralChangeInfo {
   std::optional<std::string> v_merge_orig;  // merges only: "cont" or "rest"
   friend bool operator==(const TableStructuralChangeInfo&, const TableStructuralChangeInfo&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(TableStructuralChangeInfo);
+
+QMD_BOX_MEMBERS_DECLARED(std::vector<ParagraphPropertyChange>);
+QMD_BOX_MEMBERS_DECLARED(std::vector<TableRowPropertyChange>);
+QMD_BOX_MEMBERS_DECLARED(std::vector<TableCellPropertyChange>);
 
 }  // namespace qmd::docx
 

@@ -42,6 +42,7 @@ struct TableRowFormatting {
   std::optional<TableMeasurement> width_after;
   friend bool operator==(const TableRowFormatting&, const TableRowFormatting&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(TableRowFormatting);
 
 struct TableCellFormatting {
   std::optional<TableMeasurement> width;
@@ -58,6 +59,7 @@ struct TableCellFormatting {
   std::optional<ConditionalFormatStyle> conditional_format;
   friend bool operator==(const TableCellFormatting&, const TableCellFormatting&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(TableCellFormatting);
 
 }  // namespace qmd::docx
 

@@ -21,6 +21,7 @@ struct ColorValue {
   std::optional<double> alpha;
   friend bool operator==(const ColorValue&, const ColorValue&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(ColorValue);
 
 struct ShadingProperties {
   OptionalBox<ColorValue> color;
@@ -28,6 +29,7 @@ struct ShadingProperties {
   std::optional<std::string> pattern;
   friend bool operator==(const ShadingProperties&, const ShadingProperties&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(ShadingProperties);
 
 struct FontFamily {
   std::optional<std::string> ascii;
@@ -41,6 +43,7 @@ struct FontFamily {
   std::optional<std::string> hint;
   friend bool operator==(const FontFamily&, const FontFamily&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(FontFamily);
 
 struct RunLanguage {
   std::optional<std::string> latin;
@@ -48,11 +51,13 @@ struct RunLanguage {
   std::optional<std::string> bidi;
   friend bool operator==(const RunLanguage&, const RunLanguage&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(RunLanguage);
 
 struct UnderlineValue {
   std::string style;
   std::optional<ColorValue> color;
   friend bool operator==(const UnderlineValue&, const UnderlineValue&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(UnderlineValue);
 
 }  // namespace qmd::docx

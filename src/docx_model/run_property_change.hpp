@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "docx_model/text_formatting.hpp"
 
@@ -28,6 +29,7 @@ struct RunPropertyChange {
   std::optional<TextFormatting> current_formatting;   // the run's own formatting
   friend bool operator==(const RunPropertyChange&, const RunPropertyChange&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(std::vector<RunPropertyChange>);
 
 }  // namespace qmd::docx
 

@@ -9,6 +9,8 @@
 #include "docx_model/section_parts.hpp"
 #include "base/special_members.hpp"
 
+#include "docx_model/boxed.hpp"
+
 namespace qmd::docx {
 
 // Lengths are twips; counts and tray codes are held as doubles like every
@@ -49,6 +51,7 @@ struct SectionProperties {
   std::optional<double> paper_src_other;
   QMD_COMPARISON_DECLARED(SectionProperties);
 };
+QMD_BOX_MEMBERS_DECLARED(SectionProperties);
 
 }  // namespace qmd::docx
 

@@ -28,6 +28,7 @@ struct CellMargins {
   std::optional<TableMeasurement> end;
   friend bool operator==(const CellMargins&, const CellMargins&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(CellMargins);
 
 // Which conditional formats of the table style apply, with the mask text as
 // written; an absent flag means the document did not say.
@@ -55,6 +56,7 @@ struct FloatingTableProperties {
   std::optional<double> right_from_text;
   friend bool operator==(const FloatingTableProperties&, const FloatingTableProperties&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(FloatingTableProperties);
 
 struct TableFormatting {
   std::optional<TableMeasurement> width;
@@ -74,6 +76,7 @@ struct TableFormatting {
   std::optional<double> style_col_band_size;
   friend bool operator==(const TableFormatting&, const TableFormatting&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(TableFormatting);
 
 }  // namespace qmd::docx
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "docx_model/boxed.hpp"
+
 namespace qmd::docx {
 
 struct TextGlow {
@@ -63,5 +65,6 @@ struct TextModernEffects {
   std::optional<TextOutline> text_outline;
   friend bool operator==(const TextModernEffects&, const TextModernEffects&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(TextModernEffects);
 
 }  // namespace qmd::docx

@@ -51,6 +51,7 @@ struct TextFormatting {
   std::optional<std::string> style_id;
   QMD_COMPARISON_DECLARED(TextFormatting);
 };
+QMD_BOX_MEMBERS_DECLARED(TextFormatting);
 
 }  // namespace qmd::docx
 

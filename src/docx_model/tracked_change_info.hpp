@@ -18,5 +18,6 @@ struct TrackedChangeInfo {
   OptionalBox<std::string> date;  // as the document writes it; never parsed
   friend bool operator==(const TrackedChangeInfo&, const TrackedChangeInfo&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(TrackedChangeInfo);
 
 }  // namespace qmd::docx
