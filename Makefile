@@ -27,8 +27,11 @@ DEBUG_INFO := -g1
 # an object with its heaviest units alone (QMD_TEST_LIGHT_BATCH_<layer> and QMD_TEST_LIGHT_ALONE,
 # tests/cpp/CMakeLists.txt): batched as the clang trees' are, most of its objects had taken 24 to
 # 29 s of CPU, too near the limit of 30 s of wall time a CI machine under a full build would hold
-# them to. Lowering its test units to -O0 does not pay under g++: 63 of them took 475
-# compile-seconds at -O0 and 472 at -O1, the front end being their time. Its suites of eight units or more share a precompiled
+# them to. Its test units are compiled at -Og, which runs fewer of g++'s
+# passes than -O1 (none that would get in a debugger's way, such as inlining a function called
+# once): 141 of its objects took 1,311 compile-seconds at -O1 and 904 at -Og, cold with the cache
+# off on two pinned cores. -O0 does not pay: 63 units took 475 compile-seconds at -O0 and 472 at
+# -O1, as it leaves more code to emit. Its suites of eight units or more share a precompiled
 # header (a quarter of a test unit's time; g++'s header is a file of some 250 MB, which a smaller
 # suite does not earn back); its engine layers do not, where optimising at -O2 leaves the header's
 # parse a tenth of a unit. The display builder's suite precompiles nothing: its units took as long
@@ -47,7 +50,7 @@ DEBUG_INFO := -g1
 # clang trees' programs keep theirs for the sanitizers' reports), and with them a program took four
 # times as long to link and eight times the room (135 MB for the document suite's). For the same
 # reason their own units are compiled without it (a tenth of a heavy unit's time went to writing it).
-RELEASE_TESTS := -DQMD_THREAD_START_CHECK=ON -DQMD_TEST_LINK_FLAGS=-Wl,--strip-debug '-DQMD_TEST_CXX_FLAGS=-O1;-g0' -DQMD_TEST_UNITY=OFF \
+RELEASE_TESTS := -DQMD_THREAD_START_CHECK=ON -DQMD_TEST_LINK_FLAGS=-Wl,--strip-debug '-DQMD_TEST_CXX_FLAGS=-Og;-g0' -DQMD_TEST_UNITY=OFF \
   -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8 '-DQMD_TEST_PCH_SKIP=display_builder;structured_export;docx_document'
 # The clang trees compile a suite's test units four to an object (QMD_TEST_BATCH; a suite that sets
 # its own batch in tests/cpp/CMakeLists.txt keeps it): at -O0 most of a test object is the code of
