@@ -129,14 +129,16 @@ bool flanks(uint8_t before, uint8_t after, Flank flank) {
 
 }  // namespace
 
-void EmphasisTrack::close_all(size_t offset) {
+void EmphasisTrack::close_all(size_t at) {
+  const size_t offset = at - base_;
   while (!open_.empty()) {
     events_.push_back({offset, open_.back(), false});
     open_.pop_back();
   }
 }
 
-void EmphasisTrack::change_to(size_t offset, const std::vector<structured::FormattingMark>& marks) {
+void EmphasisTrack::change_to(size_t at, const std::vector<structured::FormattingMark>& marks) {
+  const size_t offset = at - base_;
   // The wanted marks, each once, in list order (so the first is innermost).
   std::array<uint8_t, kForms.size()> order{};
   size_t count = 0;
@@ -162,16 +164,18 @@ void EmphasisTrack::change_to(size_t offset, const std::vector<structured::Forma
   }
 }
 
-void EmphasisTrack::clamp(size_t size) {
+void EmphasisTrack::clamp(size_t at) {
+  const size_t size = at - base_;
   for (Event& e : events_) {
     if (e.offset > size) e.offset = size;
   }
 }
 
-void EmphasisTrack::assemble(std::string_view text, std::string& out) {
+// Of each event: whether it may take the Markdown form, and whether its mark does.
+constexpr uint8_t kFits = 1, kMarkdown = 2;
+
+void EmphasisTrack::settle_forms(std::string_view text) {
   const size_t n = events_.size();
-  // Of each event: whether it may take the Markdown form, and whether its mark does.
-  constexpr uint8_t kFits = 1, kMarkdown = 2;
   std::vector<uint8_t>& forms = forms_;
   std::vector<size_t>& opened = opened_;
   forms.assign(n, 0);
@@ -224,28 +228,34 @@ void EmphasisTrack::assemble(std::string_view text, std::string& out) {
     }
     a = b;
   }
-  // Sized once, then written in place: a paragraph has a piece of text and a delimiter per event.
+}
+
+void EmphasisTrack::assemble_in_place(std::string& buffer) {
+  const size_t size = buffer.size() - base_;
+  settle_forms(std::string_view(buffer).substr(base_));
+  const size_t n = events_.size();
   const auto form_of = [&](size_t i) {
     const MarkForm& form = kForms[events_[i].mark];
-    return (forms[i] & kMarkdown) != 0 ? form.markdown : events_[i].open ? form.open_tag : form.close_tag;
+    return (forms_[i] & kMarkdown) != 0 ? form.markdown : events_[i].open ? form.open_tag : form.close_tag;
   };
   size_t added = 0;
   for (size_t i = 0; i < n; ++i) added += form_of(i).size();
-  const size_t from = out.size();
-  out.resize(from + text.size() + added);
-  char* to = out.data() + from;
-  size_t copied = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const size_t at = events_[i].offset < text.size() ? events_[i].offset : text.size();
-    if (at > copied) {
-      std::memcpy(to, text.data() + copied, at - copied);
-      to += at - copied;
-      copied = at;
-    }
+  buffer.resize(buffer.size() + added);
+  char* const text = buffer.data() + base_;
+  // From the end back: each piece of text moves by the delimiters before it, so it never lands
+  // on text not yet moved.
+  size_t to = size + added;
+  size_t moved = size;
+  for (size_t i = n; i-- > 0;) {
+    const size_t at = std::min(events_[i].offset, moved);
+    std::memmove(text + to - (moved - at), text + at, moved - at);
+    to -= moved - at;
+    moved = at;
     // A few bytes: copied in place rather than through a call.
-    for (const char c : form_of(i)) *to++ = c;
+    const std::string_view form = form_of(i);
+    to -= form.size();
+    for (size_t k = 0; k < form.size(); ++k) text[to + k] = form[k];
   }
-  std::memcpy(to, text.data() + copied, text.size() - copied);
 }
 
 }  // namespace qmd::markdown

@@ -22,9 +22,12 @@ namespace qmd::markdown {
 
 class EmphasisTrack {
  public:
-  void clear() {
+  // Offsets given from here on are those of a text whose first byte stands at `base` of the
+  // buffer it is written into.
+  void clear(size_t base = 0) {
     events_.clear();
     open_.clear();
+    base_ = base;
   }
   bool empty() const { return events_.empty(); }
 
@@ -40,8 +43,9 @@ class EmphasisTrack {
   // for a piece of text that was cut away again.
   void clamp(size_t size);
 
-  // `text` with every noted mark written in its place, appended to `out`.
-  void assemble(std::string_view text, std::string& out);
+  // The text that `buffer` holds from the base on, with every noted mark written in its place:
+  // the text moves back to make room for the marks rather than being copied out and in again.
+  void assemble_in_place(std::string& buffer);
 
  private:
   struct Event {
@@ -49,11 +53,15 @@ class EmphasisTrack {
     uint8_t mark = 0;  // the FormattingMark's index
     bool open = false;
   };
+  // Of each event, the form its mark is written in; reads the text around the events.
+  void settle_forms(std::string_view text);
+
   std::vector<Event> events_;
   std::vector<uint8_t> open_;  // outermost first
   // Room that assemble() reuses from paragraph to paragraph.
   std::vector<uint8_t> forms_;
   std::vector<size_t> opened_;
+  size_t base_ = 0;
 };
 
 }  // namespace qmd::markdown

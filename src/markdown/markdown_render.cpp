@@ -36,35 +36,24 @@ void render_field_result_blocks(RenderState& state, const std::vector<Inline>& i
   }
 }
 
-// The inline text of a paragraph, heading or list item, in state.inline_text, its marks noted in
-// state.emphasis and not yet written in.
-void render_inline_text(RenderState& state, const ParagraphData& paragraph, bool skip_leading, int depth) {
-  state.inline_text.clear();
-  state.emphasis.clear();
+// The inline text of a paragraph, heading or list item appended to `into`, its marks written in
+// there.
+void render_inline_text(RenderState& state, const ParagraphData& paragraph, bool skip_leading, int depth,
+                        std::string& into) {
+  state.emphasis.clear(into.size());
   state.skip_leading_space = skip_leading;
-  render_markdown_inlines(state, paragraph.inlines, state.inline_text, depth + 1);
+  render_markdown_inlines(state, paragraph.inlines, into, depth + 1);
   state.skip_leading_space = false;
-  if (!state.emphasis.empty()) state.emphasis.close_all(state.inline_text.size());
-}
-
-// The text render_inline_text left, its marks written in, appended to `out`.
-void append_inline_text(RenderState& state, std::string& out) {
-  if (state.emphasis.empty()) {
-    out += state.inline_text;
-  } else {
-    state.emphasis.assemble(state.inline_text, out);
-  }
+  if (state.emphasis.empty()) return;
+  state.emphasis.close_all(into.size());
+  state.emphasis.assemble_in_place(into);
 }
 
 // The inline text of a paragraph, heading or list item, in state.inline_text.
 const std::string& render_paragraph_inlines(RenderState& state, const ParagraphData& paragraph, bool skip_leading,
                                             int depth) {
-  render_inline_text(state, paragraph, skip_leading, depth);
-  if (!state.emphasis.empty()) {
-    state.marked_text.clear();
-    state.emphasis.assemble(state.inline_text, state.marked_text);
-    state.inline_text.swap(state.marked_text);
-  }
+  state.inline_text.clear();
+  render_inline_text(state, paragraph, skip_leading, depth, state.inline_text);
   return state.inline_text;
 }
 
@@ -221,11 +210,10 @@ void render_block(RenderState& state, const Block& block, const std::string* not
       [&](const auto& kind) {
         using K = std::decay_t<decltype(kind)>;
         if constexpr (std::is_same_v<K, ParagraphBlock>) {
-          // Written into `out` at once and its line starts protected there, not copied again.
-          render_inline_text(state, kind.paragraph, false, depth);
+          // Written straight into `out` and its line starts protected there, never copied.
           if (note_prefix) out += *note_prefix;
           const size_t line = out.size();
-          append_inline_text(state, out);
+          render_inline_text(state, kind.paragraph, false, depth, out);
           protect_line_starts_in_place(out, line, false);
           out += "\n\n";
           render_field_result_blocks(state, kind.paragraph.inlines, depth);

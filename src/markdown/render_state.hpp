@@ -3,8 +3,9 @@
 //
 // Everything is written into `out`: the accepted text is the pieces set aside, then
 // out[0, accepted - set_aside), and the top-level block being rendered grows past it until it is
-// kept or cut away. The inline text of a paragraph goes to `inline_text` first, since its line
-// starts and breaks are rewritten as it is copied into `out`.
+// kept or cut away. A paragraph's inline text is written straight into `out`, its marks and line
+// starts rewritten there; that of a heading, list item or table cell goes to `inline_text` first,
+// since it is stripped or escaped once more as it is copied into `out`.
 #pragma once
 
 #include <cstdint>
@@ -65,9 +66,8 @@ struct RenderState {
   std::vector<std::string> set_aside;
   size_t set_aside_bytes = 0;
   std::string inline_text;
-  // The marks of inline_text, written into it once it is complete (through marked_text).
+  // The marks of the inline text being written, written into it in place once it is complete.
   EmphasisTrack emphasis;
-  std::string marked_text;
   // Of the markers written so far, in order, held in chunks for the same reason.
   // `take_anchors` makes them the result's list.
   AnchorChunks anchors;

@@ -265,17 +265,21 @@ TEST(EmphasisTrack, MarksOpenOnceAndTakeHtmlWhereDelimitersCannotFlank) {
        "<s>x<strong>\xe2\x82\xac</strong></s>y"},  // a symbol may be read as punctuation or not
       {{{"x", {BoldMark{}, BoldMark{}, structured::HiddenMark{}}}}, "**x**"},
   };
-  for (const Case& c : cases) {
-    EmphasisTrack track;
-    std::string text;
-    for (const Run& run : c.runs) {
-      track.change_to(text.size(), run.marks);
-      text += run.text;
+  // Written after text already in the buffer, which the marks neither read nor move (its last
+  // character would flank a delimiter otherwise), and alone.
+  for (const std::string prefix : {"", "x*"}) {
+    for (const Case& c : cases) {
+      EmphasisTrack track;
+      std::string text = prefix;
+      track.clear(text.size());
+      for (const Run& run : c.runs) {
+        track.change_to(text.size(), run.marks);
+        text += run.text;
+      }
+      track.close_all(text.size());
+      track.assemble_in_place(text);
+      EXPECT_EQ(text, prefix + c.expected) << c.expected;
     }
-    track.close_all(text.size());
-    std::string out;
-    track.assemble(text, out);
-    EXPECT_EQ(out, c.expected) << c.expected;
   }
 }
 
