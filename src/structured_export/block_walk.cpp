@@ -509,18 +509,23 @@ std::vector<structured::Block> walk_nested_story(WalkContext& ctx, StoryState& s
                     "Content nested more than " + std::to_string(kMaxNestingDepth) + " levels deep is not exported.");
     return {};
   }
+  // Items the caller read for this walk alone were never in the document's cache, and nothing
+  // the walk does puts them there (a read it makes itself is a cached one, and is forgotten).
+  const bool read_for_walk = found.own_items != nullptr;
+  std::vector<EmittedBlock> emitted =
+      walk_story_blocks(ctx, BlockWalk{state.document, story_id, state.scratch, state.current_anchor_override(),
+                                       state.source_part, depth + 1, state.markers, false, std::move(found)});
   std::vector<structured::Block> blocks;
-  for (EmittedBlock& emitted :
-       walk_story_blocks(ctx, BlockWalk{state.document, story_id, state.scratch, state.current_anchor_override(),
-                                        state.source_part, depth + 1, state.markers, false, std::move(found)})) {
-    for (structured::Diagnostic& d : emitted.diagnostics) ctx.pending.push_back(std::move(d));
-    blocks.push_back(std::move(emitted.block));
+  blocks.reserve(emitted.size());
+  for (EmittedBlock& block : emitted) {
+    for (structured::Diagnostic& d : block.diagnostics) ctx.pending.push_back(std::move(d));
+    blocks.push_back(std::move(block.block));
   }
   // Each cell of every table is a story, and none is walked twice in a pass: kept to the end of
   // the export, their reads and projections were about a tenth of what the walk held at its peak.
   // A pass after this one reads them again.
   state.document.projections.forget(story_id);
-  edit::forget_story_content(state.document.doc, story_id);
+  if (!read_for_walk) edit::forget_story_content(state.document.doc, story_id);
   return blocks;
 }
 

@@ -258,11 +258,15 @@ ProjectionCache::Views& ProjectionCache::views_of(std::string_view story_id) {
   return cache_.emplace(std::string(story_id), Views{}).first->second;
 }
 
+// Most exports cache nothing (each story is projected for its one walk), and a table cell's id
+// is long to hash: an empty cache is answered without it.
 void ProjectionCache::forget(std::string_view story_id) {
+  if (cache_.empty()) return;
   if (const auto it = cache_.find(story_id); it != cache_.end()) cache_.erase(it);
 }
 
 bool ProjectionCache::holds(std::string_view story_id, ProjectionView view) const {
+  if (cache_.empty()) return false;
   const auto it = cache_.find(story_id);
   return it != cache_.end() && it->second.held[static_cast<size_t>(view)];
 }

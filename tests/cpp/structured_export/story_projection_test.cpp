@@ -130,6 +130,15 @@ TEST(StoryProjection, AStoryReadByTheCallerProjectsAsALookedUpOne) {
   EXPECT_EQ(cache.cached(txn, "body", ProjectionView::accepted), whole);
   EXPECT_EQ(cache.cached(txn, "nowhere", ProjectionView::original), nullptr);
   EXPECT_TRUE(cache.holds("nowhere", ProjectionView::original));
+  // Forgetting one story leaves the others; once the cache is empty, forgetting is a no-op.
+  cache.forget("body");
+  EXPECT_FALSE(cache.holds("body", ProjectionView::accepted));
+  EXPECT_TRUE(cache.holds("nowhere", ProjectionView::original));
+  cache.forget("nowhere");
+  cache.forget("body");
+  EXPECT_FALSE(cache.holds("nowhere", ProjectionView::original));
+  EXPECT_NE(cache.cached(txn, "body", ProjectionView::accepted), nullptr);
+  EXPECT_TRUE(cache.holds("body", ProjectionView::accepted));
 }
 
 // A mark's own insertion or deletion is read with the paragraph, from its item, for the walk's
