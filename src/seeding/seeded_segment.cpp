@@ -97,6 +97,8 @@ bool within_memo_bounds(const json::Value& v, int depth, size_t& values) {
 
 bool identical(const json::Value& a, const json::Value& b) { return same_values(a, b, kMemoDepth); }
 
+bool identical(const json::Value& a, const json::Value& b, int depth) { return same_values(a, b, depth); }
+
 bool identical(const json::Object& a, const json::Object& b) { return same_members(a, b, kMemoDepth); }
 
 bool identical(const SeededMarks& a, const SeededMarks& b) {

@@ -84,6 +84,9 @@ using FormattingKeyTable = std::map<std::string, std::string, std::less<>>;
 bool identical(const SeededMarks& a, const SeededMarks& b);
 bool identical(const json::Value& a, const json::Value& b);
 bool identical(const json::Object& a, const json::Object& b);
+// The same for a keeper of its own bounds: containers nested deeper than `depth` never compare
+// the same.
+bool identical(const json::Value& a, const json::Value& b, int depth);
 
 // Whether a key is small enough to be kept by a Memo: its few strings short, its values shallow.
 // A run's marks or formatting in a hostile document may be large, and a memo outlives the call.

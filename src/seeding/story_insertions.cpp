@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -16,6 +15,7 @@
 #include "base/utf16.hpp"
 #include "docx_edit/value_conversion.hpp"
 #include "seeding/json_lookup.hpp"
+#include "seeding/seeded_segment.hpp"
 
 namespace qmd::seeding {
 namespace {
@@ -76,37 +76,8 @@ class TableConversions {
   }
 
   // Whether the two convert alike: the same kinds, keys and values, numbers to their bits.
-  // `kept` is within the bounds, so the walk is as long as it at most.
-  static bool same(const json::Value& kept, const json::Value& v) {
-    using Kind = json::Value::Kind;
-    if (kept.kind() != v.kind()) return false;
-    switch (kept.kind()) {
-      case Kind::null: return true;
-      case Kind::boolean: return kept.as_bool() == v.as_bool();
-      case Kind::unsigned_integer: return kept.as_u64() == v.as_u64();
-      case Kind::signed_integer: return kept.as_i64() == v.as_i64();
-      case Kind::floating:
-        return std::bit_cast<uint64_t>(kept.as_f64_exact()) == std::bit_cast<uint64_t>(v.as_f64_exact());
-      case Kind::string: return kept.as_string() == v.as_string();
-      case Kind::array: {
-        const json::Array& a = kept.as_array();
-        const json::Array& b = v.as_array();
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i)
-          if (!same(a[i], b[i])) return false;
-        return true;
-      }
-      case Kind::object: {
-        const json::Object& a = kept.as_object();
-        const json::Object& b = v.as_object();
-        if (a.size() != b.size()) return false;
-        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
-          if (i->key != j->key || !same(i->value, j->value)) return false;
-        return true;
-      }
-    }
-    return false;
-  }
+  // `kept` is within the bounds, so no container of it is too deep to compare.
+  static bool same(const json::Value& kept, const json::Value& v) { return identical(kept, v, kDepth); }
 
  public:
   // `v` converted into `slot`, its families into `fonts`, as json_to_crdt_value_into converts
