@@ -500,6 +500,26 @@ void walk_chunks(const TextStore& s, uint32_t from, uint32_t to, F&& emit) {
   close();
 }
 
+// The bytes of a text chunk as the store holds them, when its live pieces lie end to end there
+// and none can hold half a pair (a store that never held a half has nothing to mend).
+std::optional<std::string_view> held_stretch(const TextStore& s, const ChunkSpan& c) {
+  if (s.holds_halves) return std::nullopt;
+  std::optional<uint32_t> start;
+  uint32_t next = 0;
+  for (uint32_t i = c.first; i < c.end; ++i) {
+    const Piece& p = s.pieces[i];
+    if (p.deleted) continue;
+    if (!start) {
+      start = p.content;
+    } else if (p.content != next) {
+      return std::nullopt;
+    }
+    next = p.content + p.bytes;
+  }
+  if (!start) return std::string_view();
+  return std::string_view(s.bytes).substr(*start, next - *start);
+}
+
 }  // namespace
 
 uint32_t Text::len(const Txn& txn) const {
@@ -628,7 +648,7 @@ size_t Text::chunk_bound(const Txn& txn) const {
 }
 
 void Text::visit_chunks_with(const Txn& txn, uint32_t from, uint32_t to, ChunkVisitor visitor, void* visit,
-                             bool embeds_only) const {
+                             bool embeds_only, bool views) const {
   const TypeNode* n = detail::live_node(txn, ref_);
   if (n == nullptr || from >= to) return;
   const DocState& d = *detail::state_of(txn);
@@ -640,10 +660,13 @@ void Text::visit_chunks_with(const Txn& txn, uint32_t from, uint32_t to, ChunkVi
     chunk.offset = c.offset;
     chunk.length = c.length;
     chunk.text.clear();
+    chunk.view = {};
     chunk.embed.reset();
     chunk.attributes = &d.attributes.get(first.attrs);
     if (first.embed) {
       chunk.embed = Map({ref_.doc, first.content});
+    } else if (std::optional<std::string_view> held = views ? held_stretch(s, c) : std::nullopt) {
+      chunk.view = *held;
     } else {
       // Gathered first: the halves of a pair may lie in two pieces.
       for (uint32_t i = c.first; i < c.end; ++i) {
@@ -651,6 +674,7 @@ void Text::visit_chunks_with(const Txn& txn, uint32_t from, uint32_t to, ChunkVi
         if (!p.deleted) chunk.text.append(s.bytes, p.content, p.bytes);
       }
       if (s.holds_halves) mend_halves(chunk.text);
+      if (views) chunk.view = chunk.text;
     }
     visitor(visit, chunk);
   });

@@ -275,6 +275,13 @@ class Text : public SharedType {
   void visit_embeds(const Txn& txn, F&& visit) const {
     visit_chunks_with(txn, 0, UINT32_MAX, &call_chunk_visitor<std::remove_reference_t<F>>, &visit, true);
   }
+  // visit_chunks with a text chunk's characters in `view`: the store's own bytes where they stand
+  // in one stretch and need no mending, read without a copy and valid until the next write to the
+  // document; else `text`, gathered as visit_chunks gathers it, which `view` then shows.
+  template <class F>
+  void visit_chunk_views(const Txn& txn, F&& visit) const {
+    visit_chunks_with(txn, 0, UINT32_MAX, &call_chunk_visitor<std::remove_reference_t<F>>, &visit, false, true);
+  }
   // At least as many as the text's chunks, and not many more: room for a reader's list of them.
   size_t chunk_bound(const Txn& txn) const;
   // Whether `index` falls between the two halves of a surrogate pair.
@@ -294,7 +301,7 @@ class Text : public SharedType {
     (*static_cast<F*>(visit))(chunk);
   }
   void visit_chunks_with(const Txn& txn, uint32_t from, uint32_t to, ChunkVisitor visitor, void* visit,
-                         bool embeds_only = false) const;
+                         bool embeds_only = false, bool views = false) const;
 
   friend class Map;
   friend class Txn;
@@ -309,6 +316,7 @@ struct Chunk {
   std::string text;                // a run of characters, as UTF-8 (a lone surrogate as U+FFFD)
   std::optional<Map> embed;        // or one embedded map
   const ValueMap* attributes = nullptr;  // never null; lives as long as the document
+  std::string_view view;           // Text::visit_chunk_views alone: the run's characters
 };
 
 enum class Assoc : uint8_t { after, before };

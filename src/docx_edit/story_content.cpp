@@ -106,35 +106,34 @@ bool is_pilcrow_map(const crdt::Map& map, const crdt::Txn& txn) {
 
 namespace {
 
-// The segment of `chunk` made in `s`, the chunk's text taken.
-void fill_story_segment(StorySegment& s, crdt::Chunk& chunk, const crdt::Txn& txn) {
+// The segment of `chunk` (read by Text::visit_chunk_views) made in `s`. Its text is the store's
+// when `viewed` lets it be, else held by `content`.
+void fill_story_segment(StorySegment& s, crdt::Chunk& chunk, const crdt::Txn& txn, StoryContent& content,
+                        bool viewed) {
   s.offset = chunk.offset;
   s.length = chunk.length;
   s.attributes = chunk.attributes;
   if (chunk.embed) {
     s.kind = is_pilcrow_map(*chunk.embed, txn) ? StorySegment::Kind::pilcrow : StorySegment::Kind::embed;
     s.map = chunk.embed;
+  } else if (viewed && chunk.view.data() != chunk.text.data()) {
+    s.text = chunk.view;
+  } else if (chunk.view.data() == chunk.text.data()) {
+    s.text = content.held.emplace_back(std::move(chunk.text));
   } else {
-    s.text = std::move(chunk.text);
+    s.text = content.held.emplace_back(chunk.view);
   }
 }
 
-}  // namespace
-
-StorySegment story_segment(crdt::Chunk chunk, const crdt::Txn& txn) {
-  StorySegment s;
-  fill_story_segment(s, chunk, txn);
-  return s;
-}
-
-namespace {
-
-std::shared_ptr<StoryContent> read_segments(const crdt::Text& story, const crdt::Txn& txn) {
+// `viewed`: the read is let go before the document's next write, so it may show the store's text.
+std::shared_ptr<StoryContent> read_segments(const crdt::Text& story, const crdt::Txn& txn, bool viewed) {
   auto content = std::make_shared<StoryContent>();
   // Each chunk becomes its segment as it is met, in its place in the list: no list of chunks is
   // made first, and neither the chunk nor the segment is moved on the way.
   content->segments.reserve(story.chunk_bound(txn));
-  story.visit_chunks(txn, [&](crdt::Chunk& chunk) { fill_story_segment(content->segments.emplace_back(), chunk, txn); });
+  story.visit_chunk_views(txn, [&](crdt::Chunk& chunk) {
+    fill_story_segment(content->segments.emplace_back(), chunk, txn, *content, viewed);
+  });
   return content;
 }
 
@@ -152,7 +151,7 @@ std::shared_ptr<const StoryContent> read_story_content(EditingDoc& doc, std::str
 
   // The walk runs without the lock: two readers of one story may both build it, and the later
   // store wins.
-  std::shared_ptr<const StoryContent> content = read_segments(story, txn);
+  std::shared_ptr<const StoryContent> content = read_segments(story, txn, false);
 
   std::lock_guard lock(doc.cache_mutex_);
   // Only a committed change can take a story out of the root, and every one moves the
@@ -174,7 +173,7 @@ OnceRead read_story_content_once(EditingDoc& doc, std::string_view story_id, con
     auto it = doc.story_content_cache_.find(std::string(story_id));
     if (it != doc.story_content_cache_.end() && it->second.revision == doc.revision()) return {it->second.content, nullptr};
   }
-  std::shared_ptr<StoryContent> content = read_segments(story, txn);
+  std::shared_ptr<StoryContent> content = read_segments(story, txn, true);
   StoryContent* own = content.get();
   return {std::move(content), own};
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -28,19 +29,32 @@ const crdt::ValueMap& no_attributes();
 
 struct StorySegment {
   enum class Kind : uint8_t { text, pilcrow, embed };
-  Kind kind = Kind::text;
-  std::string text;            // text: the run's characters
+  // text: the run's characters, held by the content the segment belongs to (StoryContent::held)
+  // or, for a read that the document outlives, by the document's own text store.
+  std::string_view text;
   std::optional<crdt::Map> map;  // pilcrow and embed: the embedded map
   // Ordered by key bytes: the document's own map, which lives as long as the document, so a
   // read of a story holds no second copy of its formatting.
   const crdt::ValueMap* attributes = &no_attributes();
   uint32_t offset = 0;
   uint32_t length = 0;  // UTF-16 units of a text; 1 for an embed
+  Kind kind = Kind::text;
 };
 
 // One story at one revision of its document, shared and never changed.
 struct StoryContent {
   std::vector<StorySegment> segments;
+  // The texts that the segments show and the document does not hold as they are read: all of
+  // them for a read that is kept past the next write, else those gathered or mended. A deque,
+  // so that a text keeps its place as more are added.
+  std::deque<std::string> held;
+
+  StoryContent() = default;
+  // A copy's segments would show the first one's texts; a move keeps them in place.
+  StoryContent(const StoryContent&) = delete;
+  StoryContent& operator=(const StoryContent&) = delete;
+  StoryContent(StoryContent&&) = default;
+  StoryContent& operator=(StoryContent&&) = default;
 };
 
 // Creates each story with one empty paragraph whose pilcrow carries a fresh local id. An id
@@ -59,8 +73,6 @@ Status<StoryEditError> create_fresh_stories(EditingDoc& doc, std::span<const std
 // Whether the embedded map is a pilcrow: its "_kind" is the string "pilcrow".
 bool is_pilcrow_map(const crdt::Map& map, const crdt::Txn& txn);
 
-// One chunk of a story as a segment: a pilcrow, another embed or a run of text.
-StorySegment story_segment(crdt::Chunk chunk, const crdt::Txn& txn);
 
 // The story read back as segments. Kept per story until the next committed change of the
 // document, so repeated reads of an unchanged story hand out the same content.
@@ -70,7 +82,9 @@ std::shared_ptr<const StoryContent> read_story_content(EditingDoc& doc, std::str
 // A story read for a reader that goes through it once, front to back: the content an earlier
 // read kept, when it is current (shared, and `own` is null), else a read of the reader's own
 // that is not kept, which the reader may thin behind it as it goes (`own` is that content). A
-// long story's segments then stand once, and only for as long as its reader needs them.
+// long story's segments then stand once, and only for as long as its reader needs them. The
+// reader's own read shows the document's text where it can instead of copying it: it is let go
+// before the document's next write.
 struct OnceRead {
   std::shared_ptr<const StoryContent> content;
   StoryContent* own = nullptr;

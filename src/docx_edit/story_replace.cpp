@@ -73,10 +73,20 @@ crdt::ValueMap change_marks(std::optional<crdt::Value> ins, std::optional<crdt::
   return marks;
 }
 
-std::vector<StorySegment> story_segments_between(const crdt::Text& story, const crdt::Txn& txn, uint32_t from,
-                                                 uint32_t to) {
-  std::vector<StorySegment> out;
-  for (crdt::Chunk& chunk : story.chunks(txn, from, to)) out.push_back(story_segment(std::move(chunk), txn));
+StoryContent story_segments_between(const crdt::Text& story, const crdt::Txn& txn, uint32_t from, uint32_t to) {
+  StoryContent out;
+  for (crdt::Chunk& chunk : story.chunks(txn, from, to)) {
+    StorySegment& s = out.segments.emplace_back();
+    s.offset = chunk.offset;
+    s.length = chunk.length;
+    s.attributes = chunk.attributes;
+    if (chunk.embed) {
+      s.kind = is_pilcrow_map(*chunk.embed, txn) ? StorySegment::Kind::pilcrow : StorySegment::Kind::embed;
+      s.map = chunk.embed;
+    } else {
+      s.text = out.held.emplace_back(std::move(chunk.text));
+    }
+  }
   return out;
 }
 
@@ -212,7 +222,8 @@ Result<ReplacedText, DocumentEditError> replace_story_text(EditingDoc&, crdt::Wr
 
   const uint32_t from = range.start == 0 ? 0 : range.start - 1;
   const uint32_t to = range.end == UINT32_MAX ? UINT32_MAX : range.end + 1;
-  const std::vector<StorySegment> segments = story_segments_between(story, txn, from, to);
+  const StoryContent between = story_segments_between(story, txn, from, to);
+  const std::vector<StorySegment>& segments = between.segments;
   AttributeList carried;
   const auto overlapping = std::find_if(segments.begin(), segments.end(), [&](const StorySegment& s) {
     return s.kind == StorySegment::Kind::text && s.offset < range.end && s.offset + s.length > range.start;

@@ -56,9 +56,9 @@ struct PilcrowAt {
 crdt::ValueMap change_marks(std::optional<crdt::Value> ins, std::optional<crdt::Value> del);
 
 // The segments of the chunks overlapping [from, to), in story order, offsets from the story's
-// start. Reads the text itself, not the cached content.
-std::vector<StorySegment> story_segments_between(const crdt::Text& story, const crdt::Txn& txn, uint32_t from,
-                                                 uint32_t to);
+// start, their texts held by the content (it outlives writes). Reads the text itself, not the
+// cached content.
+StoryContent story_segments_between(const crdt::Text& story, const crdt::Txn& txn, uint32_t from, uint32_t to);
 
 std::optional<PilcrowAt> last_pilcrow(const crdt::Text& story, const crdt::Txn& txn);
 

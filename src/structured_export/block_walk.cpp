@@ -127,9 +127,15 @@ class Walker {
       state_.own_original->paragraphs[i - 1].release_detail();
     }
     if (state_.own_items != nullptr) {
-      std::vector<edit::StorySegment>& own = state_.own_items->segments;
+      // Most texts show the document's own bytes; those the read had to gather are held in
+      // the segments' order.
+      edit::StoryContent& own = *state_.own_items;
       const uint32_t behind = state_.accepted->paragraphs[i - 1].start;
-      for (; released_ < own.size() && own[released_].offset < behind; ++released_) std::string().swap(own[released_].text);
+      for (; released_ < own.segments.size() && own.segments[released_].offset < behind; ++released_) {
+        edit::StorySegment& segment = own.segments[released_];
+        if (!own.held.empty() && own.held.front().data() == segment.text.data()) own.held.pop_front();
+        segment.text = {};
+      }
     }
   }
 

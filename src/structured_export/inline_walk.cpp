@@ -228,9 +228,7 @@ class ParagraphWalk {
   // A part of a text item holding no package-only item, `units` long: text cut at its tabs.
   // The last part of the item (`last`) hands the item's shared fields to its last inline.
   // False when a charge stopped the export.
-  // `whole` is the item's text when this part is all of it and the walk may take it.
-  bool text_part(std::string_view part, uint64_t units, uint32_t& position, ItemBase& base, bool last,
-                 std::string* whole_text = nullptr) {
+  bool text_part(std::string_view part, uint64_t units, uint32_t& position, ItemBase& base, bool last) {
     for (bool first = true;; first = false) {
       const size_t tab = part.find('\t');
       const std::string_view piece = part.substr(0, tab);
@@ -249,9 +247,7 @@ class ParagraphWalk {
         // A part without tabs is its one piece, whose length is already known.
         const bool whole = first && tab == std::string_view::npos;
         const uint32_t end = advanced(position, whole ? units : qmd::utf16_length(piece));
-        if (final_piece && whole && whole_text != nullptr) {
-          append_last(base, structured::TextInline{std::move(*whole_text)}, position, end);
-        } else if (final_piece) {
+        if (final_piece) {
           append_last(base, structured::TextInline{std::string(piece)}, position, end);
         } else {
           append(base, structured::TextInline{std::string(piece)}, position, end);
@@ -279,23 +275,12 @@ class ParagraphWalk {
       const qmd::Utf8Prefix prefix =
           cut ? qmd::utf8_prefix_of_units(rest, package_only_[next_].position - position)
               : qmd::Utf8Prefix{rest.size(), remaining};
-      // A text read for this walk alone is taken whole by its one inline instead of copied: no
-      // reader comes back to an item once its paragraph is walked.
-      std::string* whole = !cut && rest.size() == s.text.size() ? own_text(s) : nullptr;
-      if (!text_part(rest.substr(0, prefix.bytes), prefix.units, position, base, !cut, whole)) return;
+      if (!text_part(rest.substr(0, prefix.bytes), prefix.units, position, base, !cut)) return;
       if (!cut || ctx_.stopped) return;
       remaining -= std::min(remaining, prefix.units);
       rest.remove_prefix(prefix.bytes);
       place(package_only_[next_++]);
     }
-  }
-
-  std::string* own_text(const edit::StorySegment& s) const {
-    edit::StoryContent* own = state_.own_items;
-    if (own == nullptr || own->segments.empty()) return nullptr;
-    const edit::StorySegment* first = own->segments.data();
-    if (std::less<>()(&s, first) || !std::less<>()(&s, first + own->segments.size())) return nullptr;
-    return &own->segments[static_cast<size_t>(&s - first)].text;
   }
 
   void embed_step(const edit::StorySegment& s, ItemBase item, const crdt::ValueMap& embed,

@@ -86,7 +86,7 @@ std::optional<json::Value> snapshot_story(edit::EditingDoc& doc, const crdt::Txn
     for (const edit::StorySegment& s : edit::read_story_content(doc, ids[i], texts[i], txn)->segments) {
       json::Value insert;
       if (s.kind == edit::StorySegment::Kind::text) {
-        insert = json::Value(s.text);
+        insert = json::Value(std::string(s.text));
       } else if (s.map) {
         json::Object object;
         for (const auto& [key, entry] : s.map->entries(txn)) {

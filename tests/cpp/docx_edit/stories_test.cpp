@@ -110,7 +110,7 @@ TEST(Stories, AReadForOneReaderSharesAKeptReadAndKeepsNoneOfItsOwn) {
   EXPECT_EQ(own.own, own.content.get());
   ASSERT_EQ(own.content->segments.size(), 2u);
   EXPECT_EQ(own.content->segments[0].text, "abc");
-  own.own->segments[0].text.clear();  // its reader thins it; no other read sees that
+  own.own->segments[0].text = {};  // its reader thins it; no other read sees that
   const auto first = kept("body");
   EXPECT_NE(first, own.content);
   EXPECT_EQ(first->segments[0].text, "abc");
@@ -123,6 +123,51 @@ TEST(Stories, AReadForOneReaderSharesAKeptReadAndKeepsNoneOfItsOwn) {
   OnceRead after = once("body");
   EXPECT_NE(after.own, nullptr);
   EXPECT_NE(after.content, first);
+}
+
+// The texts of a story's segments, as one reader or another reads them.
+std::vector<std::string> segment_texts(const StoryContent& content) {
+  std::vector<std::string> out;
+  for (const StorySegment& s : content.segments) out.emplace_back(s.text);
+  return out;
+}
+
+TEST(Stories, AReadShowsTheStoredTextOrHoldsWhatItHadToGatherOrMend) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint32_t, std::string>> inserts;  // (unit, UTF-8) at the story's start on
+    std::vector<std::string> texts;
+  };
+  const std::vector<Case> cases = {
+      {"one stretch", {{0, "abc"}}, {"abc", ""}},
+      // "b" is stored after "c": the one run lies in two places.
+      {"pieces apart", {{0, "ac"}, {1, "b"}}, {"abc", ""}},
+      // A pair split by an edit leaves two halves, each read as U+FFFD.
+      {"halves", {{0, "a\xF0\x9F\x98\x80" "b"}, {2, "x"}}, {"a\xEF\xBF\xBDx\xEF\xBF\xBD" "b", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = doc_with({"body"});
+    for (const auto& [at, utf8] : c.inserts) {
+      auto txn = doc->doc().write(doc->local_origin());
+      ASSERT_TRUE(txn.ok());
+      crdt::Text body = story_text(txn.value(), "body").value();
+      ASSERT_TRUE(body.insert(txn.value(), at, utf8).ok());
+    }
+    std::shared_ptr<const StoryContent> kept;
+    {
+      const crdt::ReadTxn txn = doc->doc().read();
+      const crdt::Text body = story_text(txn, "body").value();
+      OnceRead own = read_story_content_once(*doc, "body", body, txn);
+      ASSERT_NE(own.own, nullptr);
+      EXPECT_EQ(segment_texts(*own.content), c.texts);
+      kept = read_story_content(*doc, "body", body, txn);
+      EXPECT_EQ(segment_texts(*kept), c.texts);
+    }
+    // A kept read holds its texts itself: writes that move the store's bytes leave it whole.
+    must(write(*doc, "body", {story_op::InsertText{std::string(4096, 'z'), {}, 0}}));
+    EXPECT_EQ(segment_texts(*kept), c.texts);
+  }
 }
 
 // A record of the given entries, kept alive with it.

@@ -65,7 +65,7 @@ inline std::vector<std::string> actual_reading(edit::EditingDoc& doc, const std:
   for (const edit::StorySegment& s : edit::read_story_content(doc, story_id, story.value(), txn)->segments) {
     const std::string a = json::value_to_text(edit::crdt_value_to_json(crdt::Value(*s.attributes)));
     if (s.kind == edit::StorySegment::Kind::text) {
-      out.push_back(std::to_string(s.offset) + " " + s.text + "|" + a);
+      out.push_back(std::to_string(s.offset) + " " + std::string(s.text) + "|" + a);
     } else {
       auto kind = s.map->get(txn, "_kind");
       out.push_back(std::to_string(s.offset) + " embed " + (kind ? kind->value()->as_string() : "?") + "|" + a);

@@ -90,7 +90,8 @@ class Paragraph {
     for (const auto& s : state.items->segments) {
       if (s.offset >= paragraph.content_start && s.offset < paragraph.mark_position) own.push_back(s);
     }
-    edit::StoryContent content{std::move(own)};
+    edit::StoryContent content;
+    content.segments = std::move(own);
     if (own_read) state.own_items = &content;
     Walked w;
     walk_paragraph_inlines(w.inlines, ctx, state, 0, content.segments, 0);
