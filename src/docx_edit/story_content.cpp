@@ -104,19 +104,24 @@ bool is_pilcrow_map(const crdt::Map& map, const crdt::Txn& txn) {
   return kind && kind->value() && kind->value()->is_string() && kind->value()->as_string() == kPilcrowKind;
 }
 
+bool fill_segment_embed(StorySegment& s, const crdt::Chunk& chunk, const crdt::Txn& txn) {
+  s.offset = chunk.offset;
+  s.length = chunk.length;
+  s.attributes = chunk.attributes;
+  if (!chunk.embed) return false;
+  s.kind = is_pilcrow_map(*chunk.embed, txn) ? StorySegment::Kind::pilcrow : StorySegment::Kind::embed;
+  s.map = chunk.embed;
+  return true;
+}
+
 namespace {
 
 // The segment of `chunk` (read by Text::visit_chunk_views) made in `s`. Its text is the store's
 // when `viewed` lets it be, else held by `content`.
 void fill_story_segment(StorySegment& s, crdt::Chunk& chunk, const crdt::Txn& txn, StoryContent& content,
                         bool viewed) {
-  s.offset = chunk.offset;
-  s.length = chunk.length;
-  s.attributes = chunk.attributes;
-  if (chunk.embed) {
-    s.kind = is_pilcrow_map(*chunk.embed, txn) ? StorySegment::Kind::pilcrow : StorySegment::Kind::embed;
-    s.map = chunk.embed;
-  } else if (viewed && chunk.view.data() != chunk.text.data()) {
+  if (fill_segment_embed(s, chunk, txn)) return;
+  if (viewed && chunk.view.data() != chunk.text.data()) {
     s.text = chunk.view;
   } else if (chunk.view.data() == chunk.text.data()) {
     s.text = content.held.emplace_back(std::move(chunk.text));

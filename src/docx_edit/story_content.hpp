@@ -73,6 +73,9 @@ Status<StoryEditError> create_fresh_stories(EditingDoc& doc, std::span<const std
 // Whether the embedded map is a pilcrow: its "_kind" is the string "pilcrow".
 bool is_pilcrow_map(const crdt::Map& map, const crdt::Txn& txn);
 
+// A chunk's place, formatting and embed made in `s`: false for a text, whose characters its
+// caller places where its read keeps them.
+bool fill_segment_embed(StorySegment& s, const crdt::Chunk& chunk, const crdt::Txn& txn);
 
 // The story read back as segments. Kept per story until the next committed change of the
 // document, so repeated reads of an unchanged story hand out the same content.

@@ -77,15 +77,7 @@ StoryContent story_segments_between(const crdt::Text& story, const crdt::Txn& tx
   StoryContent out;
   for (crdt::Chunk& chunk : story.chunks(txn, from, to)) {
     StorySegment& s = out.segments.emplace_back();
-    s.offset = chunk.offset;
-    s.length = chunk.length;
-    s.attributes = chunk.attributes;
-    if (chunk.embed) {
-      s.kind = is_pilcrow_map(*chunk.embed, txn) ? StorySegment::Kind::pilcrow : StorySegment::Kind::embed;
-      s.map = chunk.embed;
-    } else {
-      s.text = out.held.emplace_back(std::move(chunk.text));
-    }
+    if (!fill_segment_embed(s, chunk, txn)) s.text = out.held.emplace_back(std::move(chunk.text));
   }
   return out;
 }

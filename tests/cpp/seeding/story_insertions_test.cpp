@@ -73,6 +73,13 @@ std::vector<std::string> ops_of(std::vector<SeededSegment> segments, std::vector
 
 using Lines = std::vector<std::string>;
 
+// Segments of a new kind beside the plain segments that must build what they build.
+struct SegmentsBesideCopies {
+  const char* name;
+  std::vector<SeededSegment> segments;
+  std::vector<SeededSegment> copies;
+};
+
 TEST(StoryInsertions, RunsMergeByAttributesAndEmbedsBreakThem) {
   const char* bold = R"({"bold":true})";
   struct Case {
@@ -184,11 +191,7 @@ TEST(StoryInsertions, BorrowedTextsBuildWhatTheirOwnCopiesBuild) {
     s.borrowed_text = t;
     return s;
   };
-  struct Case {
-    const char* name;
-    std::vector<SeededSegment> segments;
-    std::vector<SeededSegment> copies;
-  };
+  using Case = SegmentsBesideCopies;
   std::vector<Case> cases;
   cases.push_back({"alone, around an embed",
                    {borrowed(held_texts[0]), embed("pilcrow"), borrowed(held_texts[3], bold)},
@@ -311,11 +314,7 @@ TEST(StoryInsertions, SharedAttributesBuildWhatTheirCopiesBuild) {
     return s;
   };
   // Each list beside the same segments, each carrying a copy of its attributes.
-  struct Case {
-    const char* name;
-    std::vector<SeededSegment> segments;
-    std::vector<SeededSegment> copies;
-  };
+  using Case = SegmentsBesideCopies;
   std::vector<Case> cases;
   cases.push_back({"one look", {shared("a", bold_a), shared("b", bold_a)}, {text("a", bold), text("b", bold)}});
   cases.push_back({"two looks alike", {shared("a", bold_a), shared("b", bold_b)}, {text("a", bold), text("b", bold)}});
