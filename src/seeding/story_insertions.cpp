@@ -432,6 +432,8 @@ struct PieceSink {
   // double from a small first one, so that the many short stories of a table's cells hold little
   // room they do not use, and a long story's few blocks are large.
   std::string_view hold(std::string_view text) {
+    // An empty text needs no room, and before the first block there is none to copy into.
+    if (text.empty()) return {};
     if (text.size() > room_) {
       const size_t size = std::max(text.size(), std::min(kMostHeldBlock, std::max(kFirstHeldBlock, 2 * last_block_)));
       std::shared_ptr<char[]> block = std::make_shared_for_overwrite<char[]>(size);
