@@ -184,11 +184,12 @@ namespace {
 // recorded at this index becomes its "blockId".
 void push_table_embed(SeedContext& context, size_t story_index, uint64_t index, FieldResultBlockMap& field_results,
                       Value grid, json::Array rows, json::Object table_properties) {
-  json::Object parts;
-  parts.append_sorted("grid", std::move(grid));
-  parts.append_sorted("rows", Value(std::move(rows)));
-  parts.append_sorted("tblPr", Value(std::move(table_properties)));
-  json::Object payload = json::to_attribute_entries(Value(std::move(parts)));
+  // The rows' attribute maps and the grid hold no null member already; of the table's own map
+  // only its tracked changes may, so the rows are not walked again for nulls.
+  json::Object payload;
+  payload.append_sorted("grid", std::move(grid));
+  payload.append_sorted("rows", Value(std::move(rows)));
+  payload.append_sorted("tblPr", Value(json::to_attribute_entries(Value(std::move(table_properties)))));
   if (auto it = field_results.find(index); it != field_results.end()) {
     payload.put("blockId", std::move(it->second));
     field_results.erase(it);
@@ -651,6 +652,9 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
   if (!context.source_paths.empty()) {
     if (auto it = context.source_paths.find(story_id); it != context.source_paths.end()) parent_path = it->second;
   }
+  // A table's cell ids mostly follow one another in the paths' order, so each is placed from
+  // where the one before it went (anywhere else, the hint only costs its two comparisons).
+  auto path_hint = context.source_paths.end();
   std::optional<Value> saved = std::move(context.styles.paragraph_overlay);
   context.styles.paragraph_overlay.reset();
   for (size_t r = 0; r < row_count; ++r) {
@@ -665,7 +669,7 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
           path.reserve(parent_path->size() + 3);
           path.insert(path.end(), parent_path->begin(), parent_path->end());
           path.insert(path.end(), {source_step::Block{index}, source_step::Row{r}, source_step::Cell{source_cell}});
-          context.source_paths.insert_or_assign(ids[r][c], std::move(path));
+          path_hint = std::next(context.source_paths.insert_or_assign(path_hint, ids[r][c], std::move(path)));
         }
         content = elements_of(cell_form(r, source_cell));
       }

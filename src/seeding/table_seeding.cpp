@@ -566,24 +566,30 @@ TableSeedStart seed_table_start(const Value& table, const SeedStyles& styles, co
   original.put("styleCascade", style_cascade(formatting, default_style, style_ancestry(styles, selected)));
 
   const Value* width = member(formatting, "width");
-  json::Object a;
-  a.put("styleId", style_id != nullptr ? Value(*style_id) : Value());
-  a.put("width", copy_or_null(member(width, "value")));
-  a.put("widthType", copy_or_null(member(width, "type")));
-  a.put("justification", copy_or_null(member(formatting, "justification")));
-  a.put("columnWidths", copy_or_null(member(table, "columnWidths")));
-  a.put("tableLayout", copy_or_null(member(formatting, "layout")));
-  a.put("floating", copy_or_null(member(formatting, "floating")));
-  a.put("cellMargins", cell_margins ? *cell_margins : Value());
-  a.put("look", copy_or_null(member(formatting, "look")));
-  a.put("bidi", bidi ? Value(true) : Value());
-  a.put("compatibilityMode", compatibility_mode == kDefaultCompatibilityMode
-                                 ? Value()
-                                 : Value::floating(static_cast<double>(compatibility_mode)));
-  a.put("_originalFormatting", Value(std::move(original)));
+  // Gathered in any order and sorted once: each key is given once, and a null one not at all,
+  // as the attribute map would drop it.
+  json::MemberBuffer a;
+  a.reserve(12);
+  auto add = [&a](std::string_view key, Value value) {
+    if (!value.is_null()) a.add(std::string(key), std::move(value));
+  };
+  if (style_id != nullptr) add("styleId", Value(*style_id));
+  add("width", copy_or_null(member(width, "value")));
+  add("widthType", copy_or_null(member(width, "type")));
+  add("justification", copy_or_null(member(formatting, "justification")));
+  add("columnWidths", copy_or_null(member(table, "columnWidths")));
+  add("tableLayout", copy_or_null(member(formatting, "layout")));
+  add("floating", copy_or_null(member(formatting, "floating")));
+  if (cell_margins) add("cellMargins", *cell_margins);
+  add("look", copy_or_null(member(formatting, "look")));
+  if (bidi) add("bidi", Value(true));
+  if (compatibility_mode != kDefaultCompatibilityMode) {
+    add("compatibilityMode", Value::floating(static_cast<double>(compatibility_mode)));
+  }
+  add("_originalFormatting", Value(std::move(original)));
 
   TableSeedStart out;
-  out.attributes = json::to_attribute_entries(Value(std::move(a)));
+  out.attributes = json::to_attribute_entries(Value(a.take()));
   if (const Value* changes = member(table, "propertyChanges"); non_empty_array(changes)) {
     out.attributes.put("tblPrChange", *changes);
   }
