@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -81,25 +82,45 @@ const std::string* story_of(const crdt::ValueMap& cell) {
 
 struct RowView {
   const crdt::ValueMap* tr_pr = nullptr;
-  std::vector<const crdt::ValueMap*> cells;
+  // Within the table's one list of cells.
+  std::span<const crdt::ValueMap* const> cells;
   bool excluded = false;
 };
 
-std::vector<RowView> rows_of(AttributeLookup payload) {
+// The rows of the payload, their cells in one list for the whole table.
+struct TableView {
   std::vector<RowView> rows;
+  std::vector<const crdt::ValueMap*> cells;
+};
+
+const crdt::Array* cells_of(const crdt::Value& row) { return array_at(&row.as_map(), "cells"); }
+
+void rows_of(AttributeLookup payload, TableView& out) {
   const crdt::Array* source = array_at(payload, "rows");
-  if (source == nullptr) return rows;
+  if (source == nullptr) return;
+  // Counted first, so that the list is made at its size and the rows' spans into it hold.
+  size_t rows = 0;
+  size_t cells = 0;
   for (const crdt::Value& row : *source) {
     if (!row.is_map()) continue;
-    RowView view{map_at(&row.as_map(), "trPr"), {}, false};
-    if (const crdt::Array* cells = array_at(&row.as_map(), "cells")) {
-      for (const crdt::Value& cell : *cells) {
-        if (cell.is_map()) view.cells.push_back(&cell.as_map());
+    ++rows;
+    if (const crdt::Array* row_cells = cells_of(row)) cells += row_cells->size();
+  }
+  out.rows.reserve(rows);
+  out.cells.reserve(cells);
+  for (const crdt::Value& row : *source) {
+    if (!row.is_map()) continue;
+    const size_t first = out.cells.size();
+    if (const crdt::Array* row_cells = cells_of(row)) {
+      for (const crdt::Value& cell : *row_cells) {
+        if (cell.is_map()) out.cells.push_back(&cell.as_map());
       }
     }
-    rows.push_back(std::move(view));
+    out.rows.push_back(RowView{map_at(&row.as_map(), "trPr"),
+                               std::span<const crdt::ValueMap* const>(out.cells.data() + first,
+                                                                      out.cells.size() - first),
+                               false});
   }
-  return rows;
 }
 
 // Whether one of the tracked changes in `properties[change_key]` held, for one of `keys`, a
@@ -161,7 +182,7 @@ const seeding::TableStructure* package_grid(const WalkContext& ctx, const StoryS
   const auto found = grids->find(*key);
   if (found == grids->end() || found->second.rows.size() != rows.size()) return nullptr;
   for (size_t r = 0; r < rows.size(); ++r) {
-    const std::vector<const crdt::ValueMap*>& cells = rows[r].cells;
+    const std::span<const crdt::ValueMap* const> cells = rows[r].cells;
     size_t next = 0;
     for (const seeding::TableStructureCell& cell : found->second.rows[r].cells) {
       if (!cell.story_id) continue;
@@ -202,23 +223,43 @@ struct CellStory {
   FoundStory found;  // its text none when the story is missing
 };
 
-CellStory cell_story(const WalkContext& ctx, const StoryState& state, const std::string& story_id) {
+// The document's stories, found once for a table: each of its cells' stories is looked up in them.
+class StoryTexts {
+ public:
+  explicit StoryTexts(const crdt::Txn& txn) : txn_(txn), stories_(txn.root_map(edit::kStoriesRoot)) {}
+
+  // What edit::story_text finds, none for a story it does not.
+  std::optional<crdt::Text> find(std::string_view story_id) const {
+    if (!stories_) return std::nullopt;
+    const std::optional<crdt::Entry> entry = stories_->get(txn_, story_id);
+    return entry ? entry->text() : std::nullopt;
+  }
+
+ private:
+  const crdt::Txn& txn_;
+  std::optional<crdt::Map> stories_;
+};
+
+// `text` is the story's text as found, none when the story is missing.
+CellStory cell_story(const WalkContext& ctx, const StoryState& state, const std::string& story_id,
+                     std::optional<crdt::Text> text) {
   const DocumentHandle& document = state.document;
   const crdt::Txn& txn = document.txn;
-  auto text = edit::story_text(txn, story_id);
   CellStory out;
-  if (text.ok()) out.found.text = text.value();
-  if (text.ok() && !ctx.fits_read_budget(text->len(txn))) {
+  if (text && !ctx.fits_read_budget(text->len(txn))) {
+    out.found.text = std::move(text);
     out.fits = false;
     return out;
   }
-  if (!text.ok() || document.projections.holds(story_id, ProjectionView::accepted)) {
+  if (!text || document.projections.holds(story_id, ProjectionView::accepted)) {
+    out.found.text = std::move(text);
     out.accepted = document.projections.cached(txn, story_id, ProjectionView::accepted);
     return out;
   }
-  edit::OnceRead read = edit::read_story_content_once(document.doc, story_id, text.value(), txn);
+  out.found.text = text;
+  edit::OnceRead read = edit::read_story_content_once(document.doc, story_id, *text, txn);
   if (!read.content) return out;
-  const ReadStory story{text.value(), *read.content};
+  const ReadStory story{*text, *read.content};
   auto projection = story_projection(document.doc, txn, story_id, ProjectionView::accepted,
                                      kNoPositionLimit, &story);
   if (!projection) return out;
@@ -230,17 +271,34 @@ CellStory cell_story(const WalkContext& ctx, const StoryState& state, const std:
 }
 
 // What a continuation cell would lose: content in the package, or text in its editing story.
-bool continuation_holds_content(const WalkContext& ctx, const StoryState& state,
+bool continuation_holds_content(const WalkContext& ctx, const StoryState& state, const StoryTexts& texts,
                                 const seeding::TableStructureCell& cell) {
   if (cell.visible) return true;
   if (!cell.story_id) return false;
-  const CellStory story = cell_story(ctx, state, *cell.story_id);
+  const CellStory story = cell_story(ctx, state, *cell.story_id, texts.find(*cell.story_id));
   if (!story.fits) return true;
   const std::shared_ptr<const StoryProjection>& projection = story.accepted;
   return projection != nullptr &&
          std::any_of(projection->paragraphs.begin(), projection->paragraphs.end(),
                      [](const ParagraphProjection& paragraph) { return paragraph.has_visible_text; });
 }
+
+// cell_anchor of a story whose text is found already (none when the story is missing).
+Anchor anchor_of_cell(WalkContext& ctx, StoryState& state, const std::string& story_id,
+                      std::optional<crdt::Text> text, const Anchor& table_anchor, FoundStory* found) {
+  CellStory story = cell_story(ctx, state, story_id, std::move(text));
+  if (found != nullptr) *found = std::move(story.found);
+  if (!story.fits) return table_anchor;
+  const std::shared_ptr<const StoryProjection>& projection = story.accepted;
+  if (projection == nullptr || projection->paragraphs.empty()) return table_anchor;
+  const std::string& first = projection->paragraphs.front().paragraph_id;
+  const auto count = std::count_if(projection->paragraphs.begin(), projection->paragraphs.end(),
+                                   [&](const ParagraphProjection& p) { return p.paragraph_id == first; });
+  if (count != 1) return table_anchor;
+  if (const auto& override = state.current_anchor_override()) return *override;
+  return structured::ParagraphAnchor{story_id, first};
+}
+
 
 void warn(WalkContext& ctx, structured::DiagnosticCode code, const Anchor& anchor, std::string message) {
   push_diagnostic(ctx, code, structured::DiagnosticSeverity::warning, anchor, std::move(message));
@@ -257,18 +315,24 @@ TableCell continuation_cell(const Anchor& table_anchor, uint32_t column, uint32_
 class TableBuilder {
  public:
   TableBuilder(WalkContext& ctx, StoryState& state, const Anchor& table_anchor, uint64_t depth)
-      : ctx_(ctx), state_(state), table_anchor_(table_anchor), depth_(depth) {}
+      : ctx_(ctx), state_(state), table_anchor_(table_anchor), depth_(depth), texts_(state.document.txn) {}
 
-  // An ordinary cell: its own anchor, its story and the blocks walked one level deeper.
-  TableCell cell(const std::string* story, uint32_t column, uint32_t span, uint32_t row_span, VerticalMerge merge) {
-    std::optional<std::string> id = story != nullptr ? std::optional<std::string>(*story) : std::nullopt;
-    // The story found, read and projected for the anchor serves its walk too: a story is found
-    // by its id among every story of the document.
+  // An ordinary cell, made in its place at the end of `cells`: its own anchor, its story and the
+  // blocks walked one level deeper.
+  void cell(std::vector<TableCell>& cells, const std::string* story, uint32_t column, uint32_t span,
+            uint32_t row_span, VerticalMerge merge) {
+    // The story found, read and projected for the anchor serves its walk too.
     FoundStory found;
-    TableCell out{cell_anchor(ctx_, state_, id, table_anchor_, &found), state_.scratch != nullptr ? std::nullopt : id,
-                  column, span, row_span, merge, std::nullopt, {}};
+    Anchor anchor = story != nullptr ? anchor_of_cell(ctx_, state_, *story, texts_.find(*story), table_anchor_, &found)
+                                     : table_anchor_;
+    TableCell& out = cells.emplace_back();
+    out.anchor = std::move(anchor);
+    if (story != nullptr && state_.scratch == nullptr) out.story = *story;
+    out.column = column;
+    out.grid_span = span;
+    out.row_span = row_span;
+    out.vertical_merge = merge;
     if (story != nullptr) out.blocks = walk_nested_story(ctx_, state_, *story, depth_, table_anchor_, std::move(found));
-    return out;
   }
 
   // The grid as the package described it, vertical merges matched by column and span.
@@ -285,6 +349,7 @@ class TableBuilder {
       if (rows[r].excluded || ctx_.stopped) continue;
       const auto output_row = static_cast<uint32_t>(out.size());
       TableRow row{header_flag(rows[r]), grid.rows[r].grid_before, grid.rows[r].grid_after, {}};
+      row.cells.reserve(grid.rows[r].cells.size());
       for (const seeding::TableStructureCell& source : grid.rows[r].cells) {
         const auto found = active.find(source.start_column);
         const bool continues = source.vertical_merge == seeding::VerticalMerge::continuation;
@@ -292,7 +357,7 @@ class TableBuilder {
             found->second.span == source.span) {
           ActiveMerge& merge = found->second;
           merge.continued = true;
-          if (continuation_holds_content(ctx_, state_, source)) {
+          if (continuation_holds_content(ctx_, state_, texts_, source)) {
             warn(ctx_, structured::DiagnosticCode::merge_continuation_content_omitted, table_anchor_,
                  "The merged continuation cell " + at_cell(output_row, source.start_column) +
                      " holds content the export omits.");
@@ -309,8 +374,8 @@ class TableBuilder {
                    " continues a vertical merge no cell above starts, so it is exported as a cell of its own.");
         }
         const bool restarts = source.vertical_merge == seeding::VerticalMerge::restart;
-        row.cells.push_back(cell(source.story_id ? &*source.story_id : nullptr, source.start_column, source.span, 1,
-                                 restarts ? VerticalMerge::restart : VerticalMerge::none));
+        cell(row.cells, source.story_id ? &*source.story_id : nullptr, source.start_column, source.span, 1,
+             restarts ? VerticalMerge::restart : VerticalMerge::none);
         if (restarts) active[source.start_column] = ActiveMerge{output_row, row.cells.size() - 1, source.span, false};
       }
       out.push_back(std::move(row));
@@ -337,13 +402,14 @@ class TableBuilder {
       TableRow row{header_flag(source), grid_number(formatting, "gridBefore", 0),
                    grid_number(formatting, "gridAfter", 0), {}};
       uint32_t cursor = row.grid_before;
+      row.cells.reserve(source.cells.size());
       for (const crdt::ValueMap* cell_map : source.cells) {
         cursor = continuations(cursor, row.cells);
         const crdt::ValueMap* tc_pr = map_at(cell_map, "tcPr");
         const uint32_t span = grid_number(tc_pr, "colspan", 1);
         const uint32_t row_span = grid_number(tc_pr, "rowspan", 1);
-        row.cells.push_back(cell(story_of(*cell_map), cursor, span, row_span,
-                                 row_span > 1 ? VerticalMerge::restart : VerticalMerge::none));
+        cell(row.cells, story_of(*cell_map), cursor, span, row_span,
+             row_span > 1 ? VerticalMerge::restart : VerticalMerge::none);
         if (row_span > 1) cover(cursor, Covering{output_row, cursor, span, row_span - 1});
         cursor = add_saturating(cursor, span);
       }
@@ -425,6 +491,7 @@ class TableBuilder {
   StoryState& state_;
   const Anchor& table_anchor_;
   uint64_t depth_;
+  StoryTexts texts_;
   std::map<uint64_t, CoveredRun> covered_;
 };
 
@@ -448,22 +515,17 @@ std::optional<std::string> table_key_of(AttributeLookup payload) {
 Anchor cell_anchor(WalkContext& ctx, StoryState& state, const std::optional<std::string>& story_id,
                    const Anchor& table_anchor, FoundStory* found) {
   if (!story_id) return table_anchor;
-  CellStory story = cell_story(ctx, state, *story_id);
-  if (found != nullptr) *found = std::move(story.found);
-  if (!story.fits) return table_anchor;
-  const std::shared_ptr<const StoryProjection>& projection = story.accepted;
-  if (projection == nullptr || projection->paragraphs.empty()) return table_anchor;
-  const std::string& first = projection->paragraphs.front().paragraph_id;
-  const auto count = std::count_if(projection->paragraphs.begin(), projection->paragraphs.end(),
-                                   [&](const ParagraphProjection& p) { return p.paragraph_id == first; });
-  if (count != 1) return table_anchor;
-  if (const auto& override = state.current_anchor_override()) return *override;
-  return structured::ParagraphAnchor{*story_id, first};
+  auto text = edit::story_text(state.document.txn, *story_id);
+  return anchor_of_cell(ctx, state, *story_id, text.ok() ? std::optional<crdt::Text>(text.value()) : std::nullopt,
+                        table_anchor, found);
 }
+
 
 Block export_table(WalkContext& ctx, StoryState& state, AttributeLookup payload, const Anchor& table_anchor,
                    uint64_t depth) {
-  std::vector<RowView> rows = rows_of(payload);
+  TableView view;
+  rows_of(payload, view);
+  std::vector<RowView>& rows = view.rows;
   if (auto refusal = revision_refusal(ctx.options.revision_view, rows)) {
     warn(ctx, structured::DiagnosticCode::unsupported_revision, table_anchor, std::string(*refusal));
     return Block{{}, table_anchor, structured::UnsupportedBlock{"w:tbl"}};
@@ -482,6 +544,7 @@ Block export_table(WalkContext& ctx, StoryState& state, AttributeLookup payload,
       std::min<size_t>(grid_entries != nullptr ? grid_entries->size() : 0, UINT32_MAX));
 
   structured::TableData table;
+  table.rows.reserve(rows.size());
   TableBuilder builder(ctx, state, table_anchor, depth);
   uint32_t columns = 0;
   if (grid != nullptr) {
