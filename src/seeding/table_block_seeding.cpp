@@ -437,27 +437,17 @@ Value row_shell_form(const docx::TableRow& row) {
   return json::to_json_value(shell);
 }
 
-// Where each cell of the table starts, its span and its mark, as the merges and the rows read
-// them.
-struct PlacedTable {
-  std::vector<std::vector<PlacedCell>> cells;
-  std::vector<std::vector<uint64_t>> spans;
-};
-
-PlacedTable place_table(const docx::Table& table) {
-  PlacedTable out;
-  out.cells.resize(table.rows.size());
-  out.spans.resize(table.rows.size());
+// Where each cell of the table starts and its mark, as the merges and the rows read them (its
+// span is read again from its record).
+std::vector<std::vector<PlacedCell>> place_table(const docx::Table& table) {
+  std::vector<std::vector<PlacedCell>> out(table.rows.size());
   for (size_t r = 0; r < table.rows.size(); ++r) {
     const std::vector<docx::TableCell>& cells = table.rows[r].cells;
-    out.cells[r].reserve(cells.size());
-    out.spans[r].reserve(cells.size());
+    out[r].reserve(cells.size());
     uint64_t column = 0;
     for (const docx::TableCell& cell : cells) {
-      const uint64_t span = cell_span(cell);
-      out.cells[r].push_back({column, mark_of(cell)});
-      out.spans[r].push_back(span);
-      column = saturating_add(column, span);
+      out[r].push_back({column, mark_of(cell)});
+      column = saturating_add(column, cell_span(cell));
     }
   }
   return out;
@@ -478,10 +468,22 @@ bool blocks_visible(std::span<const Value> blocks, const DirectForms* directs) {
   return false;
 }
 
-uint64_t span_sum(const std::vector<uint64_t>& spans) {
+uint64_t span_sum(const std::vector<docx::TableCell>& cells) {
   uint64_t sum = 0;
-  for (const uint64_t span : spans) sum = saturating_add(sum, span);
+  for (const docx::TableCell& cell : cells) sum = saturating_add(sum, cell_span(cell));
   return sum;
+}
+
+// A row's part of a list kept for the whole table, so that a table costs no list per row.
+struct RowRange {
+  size_t first = 0;
+  size_t count = 0;
+};
+
+// The row attribute map of a row with nothing but cells, the same in every table.
+const json::Object& plain_row_attributes() {
+  static const json::Object attributes = seeded_row_attributes(Value());
+  return attributes;
 }
 
 void seed_model_table_block(SeedContext& context, size_t story_index, const docx::Table& table, const Value& form,
@@ -496,23 +498,34 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
     return c < cells.size() ? &cells[c] : nullptr;
   };
 
-  const PlacedTable placed = place_table(table);
-  const MergeRows merges = vertical_merges(placed.cells);
+  const std::vector<std::vector<PlacedCell>> placed = place_table(table);
+  const MergeRows merges = vertical_merges(placed);
   const size_t row_count = table.rows.size();
 
   // Each story cell's id, made once for the embed, the layout and the story; a row's story cells
-  // are its cells that continue no merge.
-  std::vector<std::vector<uint64_t>> story_cells(row_count);
-  std::vector<std::vector<std::string>> ids(row_count);
+  // are its cells that continue no merge. Every row has an id at least.
+  size_t cell_count = 0;
+  for (const std::vector<PlacedCell>& row : placed) cell_count += row.size();
+  std::vector<uint64_t> story_cell_list;
+  story_cell_list.reserve(cell_count);
+  std::vector<RowRange> story_rows(row_count);
+  std::vector<std::string> id_list;
+  id_list.reserve(cell_count + row_count);
+  std::vector<RowRange> id_rows(row_count);
   for (size_t r = 0; r < row_count; ++r) {
-    for (size_t j = 0; j < placed.cells[r].size(); ++j) {
-      const VerticalMergeEntry* entry = merge_at(merges, r, placed.cells[r][j].column);
-      if (entry == nullptr || !entry->continuation) story_cells[r].push_back(j);
+    story_rows[r].first = story_cell_list.size();
+    for (size_t j = 0; j < placed[r].size(); ++j) {
+      const VerticalMergeEntry* entry = merge_at(merges, r, placed[r][j].column);
+      if (entry == nullptr || !entry->continuation) story_cell_list.push_back(j);
     }
-    ids[r].reserve(std::max<size_t>(story_cells[r].size(), 1));
-    for (size_t c = 0; c < std::max<size_t>(story_cells[r].size(), 1); ++c)
-      ids[r].push_back(cell_story_id(story_id, number, r, c));
+    story_rows[r].count = story_cell_list.size() - story_rows[r].first;
+    id_rows[r] = {id_list.size(), std::max<size_t>(story_rows[r].count, 1)};
+    for (size_t c = 0; c < id_rows[r].count; ++c) id_list.push_back(cell_story_id(story_id, number, r, c));
   }
+  const auto story_cells = [&](size_t r) {
+    return std::span<const uint64_t>(story_cell_list.data() + story_rows[r].first, story_rows[r].count);
+  };
+  const auto id = [&](size_t r, size_t c) -> std::string& { return id_list[id_rows[r].first + c]; };
 
   TableStructure layout;
   uint32_t columns = table.column_widths ? static_cast<uint32_t>(std::min<size_t>(table.column_widths->size(), UINT32_MAX)) : 0;
@@ -524,13 +537,14 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
     uint32_t x = row.grid_before;
     row.cells.reserve(model_row.cells.size());
     size_t story = 0;
+    const std::span<const uint64_t> row_story_cells = story_cells(r);
     for (size_t j = 0; j < model_row.cells.size(); ++j) {
       const docx::TableCell& model_cell = model_row.cells[j];
       TableStructureCell cell;
       cell.span = std::max<uint32_t>(model_cell.formatting ? grid_count(model_cell.formatting->grid_span, 1) : 1, 1);
-      if (story < story_cells[r].size() && story_cells[r][story] == j) cell.story_id = ids[r][story++];
+      if (story < row_story_cells.size() && row_story_cells[story] == j) cell.story_id = id(r, story++);
       cell.start_column = x;
-      cell.vertical_merge = vertical_merge(placed.cells[r][j].mark);
+      cell.vertical_merge = vertical_merge(placed[r][j].mark);
       cell.visible = blocks_visible(elements_of(cell_form(r, j)), context.direct_forms);
       x = add_saturating(x, cell.span);
       row.cells.push_back(std::move(cell));
@@ -552,7 +566,7 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
     uint64_t spanned = 0;
     for (size_t r = 0; r < row_count; ++r) {
       const docx::TableRow& row = table.rows[r];
-      const uint64_t cells = span_sum(placed.spans[r]);
+      const uint64_t cells = span_sum(row.cells);
       const uint64_t edges = row.formatting ? saturating_add(count_or(row.formatting->grid_before, 0),
                                                              count_or(row.formatting->grid_after, 0))
                                             : 0;
@@ -576,24 +590,22 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
   if (context.table_cell_looks == nullptr) context.table_cell_looks = std::make_shared<TableCellLooks>();
   TableCellLooks& cell_attributes = *context.table_cell_looks;
   cell_attributes.begin_table();
-  std::optional<json::Object> plain_row;
   std::vector<SeededRow> seeded(row_count);
   for (size_t r = 0; r < row_count; ++r) {
     const docx::TableRow& row = table.rows[r];
     const Value row_form = row_shell_form(row);
     if (row_form.is_null()) {
-      if (!plain_row) plain_row = seeded_row_attributes(row_form);
-      seeded[r].attributes = *plain_row;
+      seeded[r].attributes = plain_row_attributes();
     } else {
       seeded[r].attributes = seeded_row_attributes(row_form);
     }
     const CellSeedContext cell_context = row_cell_context(table_formatting, r, row_count, rows_context);
     const TableRowPlace place{r, row_count, row.formatting ? count_or(row.formatting->grid_before, 0) : 0};
     std::vector<SeededCell>& cells = seeded[r].cells;
-    cells.reserve(story_cells[r].size());
-    for (const uint64_t j : story_cells[r]) {
-      const uint64_t start_column = placed.cells[r][j].column;
-      const uint64_t span = placed.spans[r][j];
+    cells.reserve(story_rows[r].count);
+    for (const uint64_t j : story_cells(r)) {
+      const uint64_t start_column = placed[r][j].column;
+      const uint64_t span = cell_span(row.cells[j]);
       const uint64_t next = saturating_add(start_column, span);
       const VerticalMergeEntry* entry = merge_at(merges, r, start_column);
       CellSeedContext cell_seed = cell_context;
@@ -636,7 +648,7 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
     json::Array cells;
     cells.reserve(seeded[r].cells.size());
     for (size_t c = 0; c < seeded[r].cells.size(); ++c) {
-      members.push_back({"story", Value(ids[r][c])});
+      members.push_back({"story", Value(id(r, c))});
       members.push_back({"tcPr", Value(std::move(seeded[r].cells[c].attributes))});
       cells.emplace_back(json::Object::from_member_buffer(members));
     }
@@ -662,21 +674,21 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
     for (size_t c = 0; c < cells.size(); ++c) {
       context.styles.paragraph_overlay = std::move(cells[c].conditional_format);
       std::span<const Value> content;
-      if (c < story_cells[r].size()) {
-        const uint64_t source_cell = story_cells[r][c];
+      if (c < story_rows[r].count) {
+        const uint64_t source_cell = story_cells(r)[c];
         if (parent_path) {
           std::vector<SourceStep> path;
           path.reserve(parent_path->size() + 3);
           path.insert(path.end(), parent_path->begin(), parent_path->end());
           path.insert(path.end(), {source_step::Block{index}, source_step::Row{r}, source_step::Cell{source_cell}});
-          path_hint = std::next(context.source_paths.insert_or_assign(path_hint, ids[r][c], std::move(path)));
+          path_hint = std::next(context.source_paths.insert_or_assign(path_hint, id(r, c), std::move(path)));
         }
         content = elements_of(cell_form(r, source_cell));
       }
       // Made only for a cell that has nothing of its own.
       std::optional<Value> empty;
       if (content.empty()) content = std::span<const Value>(&empty.emplace(empty_cell_paragraph()), 1);
-      seed_story_blocks(context, std::move(ids[r][c]), content, {});
+      seed_story_blocks(context, std::move(id(r, c)), content, {});
     }
   }
   context.styles.paragraph_overlay = std::move(saved);
