@@ -9,6 +9,7 @@
 
 #include "docx_read/package_opener.hpp"
 #include "docx_source/part_index.hpp"
+#include "json/attribute_entries.hpp"
 #include "seeding/direct_paragraphs.hpp"
 #include "seeding/document_seeding.hpp"
 #include "package_stories.hpp"
@@ -134,6 +135,29 @@ TEST(TableRoads, TablesReadFromTheModelSeedWhatTheirFormsSeed) {
     EXPECT_EQ(direct->working_block.table_layouts, values->working_block.table_layouts) << window;
     EXPECT_EQ(direct->context.source_paths, values->context.source_paths) << window;
     EXPECT_EQ(direct->fonts, values->fonts) << window;
+  }
+}
+
+// Each attribute map drops its nulls as it is made and the embed as a whole is not walked for
+// them again, so none may reach a table's embed from its rows, cells or changes, on either road.
+TEST(TableRoads, TableEmbedsHoldNoNullMember) {
+  const std::string bytes = tables_package();
+  const docx::ParsedDocument model = open_bytes(bytes).model;
+  const source::PackagePartIndex index = part_index_of(bytes);
+  for (const ParagraphRoad road : {ParagraphRoad::values, ParagraphRoad::direct}) {
+    auto seeded = seed_document(model, &index, ItemOrder::model, kBodyWindowBlocks, road);
+    ASSERT_TRUE(seeded.ok());
+    size_t tables = 0;
+    for (const SeededStory& story : seeded->context.stories) {
+      for (const SeededSegment& segment : story.segments) {
+        const auto* embed = std::get_if<SeededEmbed>(&segment.content);
+        if (embed == nullptr || embed->kind != "table") continue;
+        ++tables;
+        const json::Value payload(embed->payload);
+        EXPECT_EQ(json::value_to_text(json::strip_nulls(payload)), json::value_to_text(payload)) << story.story_id;
+      }
+    }
+    EXPECT_EQ(tables, 7u);
   }
 }
 
