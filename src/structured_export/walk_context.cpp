@@ -322,9 +322,23 @@ void flush_pending_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool 
 }
 
 void assign_inline_ids(std::vector<Inline>& inlines, const std::string& parent_id) {
+  // Every id of the list is the parent's, ".i" and the index: the part they share is written once.
+  char id[64];
+  constexpr size_t kDigits = 20;  // of the largest size_t
+  const bool shared = parent_id.size() + 2 + kDigits <= sizeof id;
+  if (shared) {
+    std::memcpy(id, parent_id.data(), parent_id.size());
+    id[parent_id.size()] = '.';
+    id[parent_id.size() + 1] = 'i';
+  }
+  char* const digits = shared ? id + parent_id.size() + 2 : id;
   for (size_t n = 0; n < inlines.size(); ++n) {
     Inline& item = inlines[n];
-    set_child_id(item.id, parent_id, 'i', n);
+    if (shared) {
+      item.id.assign(id, static_cast<size_t>(std::to_chars(digits, id + sizeof id, n).ptr - id));
+    } else {
+      set_child_id(item.id, parent_id, 'i', n);
+    }
     if (auto* field = structured::alternative_if<structured::FieldInline>(item.content)) {
       if (auto* inner = std::get_if<structured::InlineResult>(&field->cached_result)) {
         assign_inline_ids(inner->inlines, item.id);
