@@ -282,8 +282,11 @@ void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level
   CappedDiagnostics capped;
   if (diagnosed) capped = cap_diagnostics(ctx, std::move(emitted.diagnostics));
 
-  uint64_t size = saturating_add(named ? measured_size(ctx, emitted.block) : block_size_with_ids(emitted.block, id),
-                                 diagnostics_size(ctx, capped.kept, ctx.result.diagnostics.size()));
+  // The hand-written measure counts the ids from their lengths, given or not: they are never
+  // escaped, so it need not read them. The generic one reads the ids given.
+  const uint64_t block_bytes = ctx.measure == RecordMeasure::hand_written ? block_size_with_ids(emitted.block, id)
+                                                                          : measured_size(ctx, emitted.block);
+  uint64_t size = saturating_add(block_bytes, diagnostics_size(ctx, capped.kept, ctx.result.diagnostics.size()));
   if (block_index > 0) size = saturating_add(size, 1);
   ctx.pending_blocks = 0;
   ctx.pending_bytes = 0;
