@@ -64,6 +64,9 @@ bool added_by_seeding(const ParagraphProjection& paragraph) {
   return attribute_text(paragraph.mark_attributes.find("paraOrigin")) == "synthetic";
 }
 
+// The most inlines a list kept for the next paragraph's room may have room for.
+constexpr size_t kSpareInlines = 256;
+
 // The inline list of a paragraph, heading or list-item block, if it still has one: a block the
 // drain took may have had its records taken.
 std::vector<structured::Inline>* inline_room(Block& block) {
@@ -227,9 +230,11 @@ class Walker {
     emitted.diagnostics = take_pending_diagnostics(ctx_);
     place_emitted_block(ctx_, state_, out_, pending_, walk_.top_level, std::move(emitted), route);
     // A block the drain took is let go of here: what is left of its list is the room of the next
-    // paragraph's.
+    // paragraph's, unless a long paragraph made it larger than most paragraphs need, which the
+    // rest of the walk would hold for nothing.
     if (handed_on_) {
-      if (std::vector<structured::Inline>* room = inline_room(emitted.block)) spare_inlines_ = std::move(*room);
+      std::vector<structured::Inline>* room = inline_room(emitted.block);
+      if (room != nullptr && room->capacity() <= kSpareInlines) spare_inlines_ = std::move(*room);
     }
     section_break_after(i);
     return true;
