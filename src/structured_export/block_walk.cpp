@@ -64,6 +64,18 @@ bool added_by_seeding(const ParagraphProjection& paragraph) {
   return attribute_text(paragraph.mark_attributes.find("paraOrigin")) == "synthetic";
 }
 
+// The most inlines a list kept for the next paragraph's room may have room for.
+constexpr size_t kSpareInlines = 256;
+
+// The inline list of a paragraph, heading or list-item block, if it still has one: a block the
+// drain took may have had its records taken.
+std::vector<structured::Inline>* inline_room(Block& block) {
+  if (auto* p = std::get_if<structured::ParagraphBlock>(&block.body)) return &p->paragraph.inlines;
+  if (auto* h = std::get_if<structured::HeadingBlock>(&block.body)) return &h->paragraph.inlines;
+  auto* item = std::get_if<json::Boxed<structured::ListItemBlock>>(&block.body);
+  return item != nullptr && *item ? &(*item)->paragraph.inlines : nullptr;
+}
+
 void flush_held(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level, std::optional<PendingBlock>& pending) {
   if (!pending) return;
   PendingBlock held = std::move(*pending);
@@ -75,7 +87,8 @@ void flush_held(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level
 class Walker {
  public:
   Walker(WalkContext& ctx, StoryState& state, const BlockWalk& walk)
-      : ctx_(ctx), state_(state), walk_(walk), segments_(state.items->segments) {}
+      : ctx_(ctx), state_(state), walk_(walk), segments_(state.items->segments),
+        handed_on_(walk.top_level && ctx.drain != nullptr && ctx.drain->drain != nullptr) {}
 
   std::vector<EmittedBlock> run() {
     const auto& paragraphs = state_.accepted->paragraphs;
@@ -208,7 +221,7 @@ class Walker {
         data = &block.body.emplace<structured::ParagraphBlock>().paragraph;
       }
       data->style_id = std::move(cls->style_id);
-      walk_paragraph_inlines(data->inlines, ctx_, state_, i, own_items, walk_.depth);
+      walk_paragraph_inlines(data->inlines, ctx_, state_, i, own_items, walk_.depth, &spare_inlines_, !handed_on_);
     } else {
       block = std::get<Block>(std::move(classification));
     }
@@ -216,6 +229,13 @@ class Walker {
     if (ctx_.stopped) return false;
     emitted.diagnostics = take_pending_diagnostics(ctx_);
     place_emitted_block(ctx_, state_, out_, pending_, walk_.top_level, std::move(emitted), route);
+    // A block the drain took is let go of here: what is left of its list is the room of the next
+    // paragraph's, unless a long paragraph made it larger than most paragraphs need, which the
+    // rest of the walk would hold for nothing.
+    if (handed_on_) {
+      std::vector<structured::Inline>* room = inline_room(emitted.block);
+      if (room != nullptr && room->capacity() <= kSpareInlines) spare_inlines_ = std::move(*room);
+    }
     section_break_after(i);
     return true;
   }
@@ -404,6 +424,10 @@ class Walker {
   uint32_t table_counter_ = 0;
   std::optional<PendingBlock> pending_;
   std::vector<EmittedBlock> out_;
+  // Whether the pass hands each block it admits on to its drain as it goes (a drained window of
+  // them at most is held), and the room of the list the last block handed on let go of.
+  const bool handed_on_;
+  std::vector<structured::Inline> spare_inlines_;
 };
 
 void report_missing_story(WalkContext& ctx, const BlockWalk& walk, std::vector<EmittedBlock>& out) {

@@ -61,11 +61,17 @@ BuiltBy<Make> built_by(Make make) {
 }
 
 // What one paragraph item shares among the inlines made of it.
+// The marks are the item's attribute set's own, read once for every run of that set: each inline
+// takes a copy, and a text that joins the inline before it needs none.
 struct ItemBase {
   std::vector<structured::Revision> revisions;
-  std::optional<std::vector<structured::FormattingMark>> marks;
+  const std::vector<structured::FormattingMark>* marks = nullptr;  // none without formatting
   json::Boxed<structured::Link> link;
   AnchorView view = AnchorView::accepted;
+
+  std::optional<std::vector<structured::FormattingMark>> marks_copy() const {
+    return marks != nullptr ? std::optional(*marks) : std::nullopt;
+  }
 };
 
 // One paragraph's walk. Everything here lives for the paragraph only; the package-only items
@@ -89,8 +95,15 @@ class ParagraphWalk {
   }
 
   // Most items make one inline each: placed once, an inline is not moved again as the list
-  // grows (an inline with its anchor's strings is a large record).
-  void expect(size_t items) { out_.reserve(items); }
+  // grows (an inline with its anchor's strings is a large record). The room of `spare`, when
+  // given, is taken first.
+  void expect(size_t items, std::vector<Inline>* spare) {
+    if (spare != nullptr) {
+      out_ = std::move(*spare);
+      out_.clear();
+    }
+    out_.reserve(items);
+  }
 
   // False once the walk is to end.
   bool item(const edit::StorySegment& s) {
@@ -140,13 +153,15 @@ class ParagraphWalk {
     }
     if (result_id && *result_index < 0) return true;
 
+    // A piece of a field's result leaves the list whole: none of its texts joins one before it.
+    joining_ = !result_id;
     ItemBase base;
     if (view_ == RevisionView::markup) {
       if (inserted) base.revisions.push_back(read_revision(*insertion, RevisionSide::insertion, state_.move_keys));
       if (deleted) base.revisions.push_back(read_revision(*deletion, RevisionSide::deletion, state_.move_keys));
     }
     base.view = anchor_view(inserted, deleted);
-    if (ctx_.options.include_formatting) base.marks = attributes.marks;
+    if (ctx_.options.include_formatting) base.marks = &attributes.marks;
     base.link = link_from_attribute(attributes.hyperlink);
 
     if (s.kind == edit::StorySegment::Kind::text) {
@@ -165,14 +180,15 @@ class ParagraphWalk {
     return !ctx_.stopped;
   }
 
-  void finish(std::vector<Inline>& out) {
+  void finish(std::vector<Inline>& out, bool kept) {
     while (next_ < package_only_.size()) place(package_only_[next_++]);
-    std::vector<Inline> merged = merge_adjacent_text(std::move(out_));
+    // The texts of the items joined as they were placed; only what came otherwise may join still.
+    std::vector<Inline> merged = placed_otherwise_ ? merge_adjacent_text(std::move(out_)) : std::move(out_);
     if (out.empty()) {
       // Reserved for every item, the mark and the runs merged away included, the list kept
       // room for several times the inlines it holds, and the result holds every paragraph's
       // list until the export ends.
-      merged.shrink_to_fit();
+      if (kept) merged.shrink_to_fit();
       out = std::move(merged);
     } else {
       out.insert(out.end(), std::make_move_iterator(merged.begin()), std::make_move_iterator(merged.end()));
@@ -195,12 +211,32 @@ class ParagraphWalk {
   }
 
   Anchor range(AnchorView view, uint32_t start, uint32_t end) {
-    const ParagraphProjection* paragraph = view == AnchorView::original ? original_ : accepted_;
-    return inline_range_anchor(view, paragraph, state_, [this]() -> const Anchor& { return fallback(); }, start, end);
+    if (const auto& override = state_.current_anchor_override()) return *override;
+    const bool original = view == AnchorView::original;
+    const ParagraphProjection* paragraph = original ? original_ : accepted_;
+    if (view == AnchorView::none || paragraph == nullptr) return fallback();
+    return text_range(view, *paragraph, state_, start, end, run_hints_[original ? 1 : 0]);
   }
 
   void place(const PackageOnlyInline& item) {
-    if (auto converted = project_package_only_item(ctx_, fallback(), item)) out_.push_back(std::move(*converted));
+    if (auto converted = project_package_only_item(ctx_, fallback(), item)) {
+      out_.push_back(std::move(*converted));
+      placed_otherwise_ = true;
+    }
+  }
+
+  // Joins a text onto the inline before it when the list's merge would: the same marks, link and
+  // revisions, and an anchor that follows on from that inline's. No inline is made for it then.
+  bool joined(const ItemBase& base, std::string_view piece, uint32_t start, uint32_t end) {
+    if (!joining_ || out_.empty()) return false;
+    Inline& last = out_.back();
+    auto* text = std::get_if<structured::TextInline>(&last.content);
+    if (text == nullptr || last.marks.has_value() != (base.marks != nullptr) ||
+        (base.marks != nullptr && *last.marks != *base.marks) || last.link != base.link ||
+        last.revisions != base.revisions) {
+      return false;
+    }
+    return join_text(last, piece, range(base.view, start, end));
   }
 
   // Built in the list's own slot: an inline is a large record, which a temporary would be moved
@@ -208,7 +244,7 @@ class ParagraphWalk {
   template <class Kind>
   void append(const ItemBase& base, Kind&& content, uint32_t start, uint32_t end) {
     out_.emplace_back(built_by([&] {
-      return Inline{{}, range(base.view, start, end), base.marks, base.link, base.revisions,
+      return Inline{{}, range(base.view, start, end), base.marks_copy(), base.link, base.revisions,
                     structured::InlineKind(std::forward<Kind>(content))};
     }));
   }
@@ -218,7 +254,7 @@ class ParagraphWalk {
     out_.emplace_back(built_by([&] {
       return Inline{{},
                     range(base.view, start, end),
-                    std::move(base.marks),
+                    base.marks_copy(),
                     std::move(base.link),
                     std::move(base.revisions),
                     structured::InlineKind(std::forward<Kind>(content))};
@@ -247,7 +283,9 @@ class ParagraphWalk {
         // A part without tabs is its one piece, whose length is already known.
         const bool whole = first && tab == std::string_view::npos;
         const uint32_t end = advanced(position, whole ? units : qmd::utf16_length(piece));
-        if (final_piece) {
+        if (joined(base, piece, position, end)) {
+          // Joined: nothing of the item's is taken.
+        } else if (final_piece) {
           append_last(base, structured::TextInline{std::string(piece)}, position, end);
         } else {
           append(base, structured::TextInline{std::string(piece)}, position, end);
@@ -285,7 +323,7 @@ class ParagraphWalk {
 
   void embed_step(const edit::StorySegment& s, ItemBase item, const crdt::ValueMap& embed,
                   std::vector<PackageOnlyInline> own) {
-    InlineBase base{std::move(item.revisions), std::move(item.marks), std::move(item.link),
+    InlineBase base{std::move(item.revisions), item.marks_copy(), std::move(item.link),
                     range(item.view, s.offset, advanced(s.offset, 1))};
     const std::string kind = attribute_text(embed.find("_kind")).value_or("embed");
     std::optional<std::string> control_id;
@@ -310,6 +348,7 @@ class ParagraphWalk {
       ctx_.advance(0, measured_size(ctx_, result));
     }
     out_.push_back(std::move(result));
+    placed_otherwise_ = true;
   }
 
   WalkContext& ctx_;
@@ -328,19 +367,24 @@ class ParagraphWalk {
   // comes are dropped with the paragraph.
   std::unordered_map<int64_t, std::vector<ResultPiece>> pieces_;
   std::vector<Inline> out_;
+  // Where the last range of each view was found among its paragraph's runs (accepted, original).
+  std::array<size_t, 2> run_hints_{};
+  bool joining_ = true;  // whether a text may join the inline before it as it is placed
+  bool placed_otherwise_ = false;  // an inline came from elsewhere than an item's text
 };
 
 }  // namespace
 
 void walk_paragraph_inlines(std::vector<structured::Inline>& out, WalkContext& ctx, StoryState& state,
-                            uint64_t paragraph_index, std::span<const edit::StorySegment> items, uint64_t depth) {
+                            uint64_t paragraph_index, std::span<const edit::StorySegment> items, uint64_t depth,
+                            std::vector<structured::Inline>* spare, bool kept) {
   if (!state.accepted || paragraph_index >= state.accepted->paragraphs.size()) return;
   ParagraphWalk walk(ctx, state, paragraph_index, depth);
-  walk.expect(items.size());
+  walk.expect(items.size(), spare);
   for (const edit::StorySegment& item : items) {
     if (!walk.item(item)) break;
   }
-  walk.finish(out);
+  walk.finish(out, kept);
 }
 
 json::Boxed<structured::Link> link_from_attribute(const crdt::Value* value) {
@@ -399,12 +443,37 @@ bool is_block_result_field(const crdt::ValueMap& embed) {
 
 structured::Anchor paragraph_text_range(AnchorView view, const ParagraphProjection& paragraph, const StoryState& state,
                                         uint32_t start, uint32_t end) {
-  const auto offset = [&](uint32_t position) -> uint32_t {
-    const auto& runs = paragraph.runs;
-    const auto after = std::upper_bound(runs.begin(), runs.end(), position,
+  size_t hint = 0;
+  return text_range(view, paragraph, state, start, end, hint);
+}
+
+namespace {
+
+// The last of the runs starting at or before `position`, looked for from `hint` on: a paragraph's
+// inlines come in story order, so the run is most often the hint's or one of the next few; else
+// it is found by halving. Runs.size() when none starts there.
+size_t run_at(std::span<const ProjectedRun> runs, uint32_t position, size_t hint) {
+  const auto halved = [&](size_t from) {
+    const auto after = std::upper_bound(runs.begin() + static_cast<ptrdiff_t>(from), runs.end(), position,
                                         [](uint32_t p, const ProjectedRun& run) { return p < run.position; });
-    if (after == runs.begin()) return 0;
-    const ProjectedRun& run = *std::prev(after);
+    return after == runs.begin() ? runs.size() : static_cast<size_t>(after - runs.begin()) - 1;
+  };
+  if (hint >= runs.size() || runs[hint].position > position) return halved(0);
+  for (int step = 0; step < 4; ++step, ++hint) {
+    if (hint + 1 == runs.size() || runs[hint + 1].position > position) return hint;
+  }
+  return halved(hint);
+}
+
+}  // namespace
+
+structured::Anchor text_range(AnchorView view, const ParagraphProjection& paragraph, const StoryState& state,
+                              uint32_t start, uint32_t end, size_t& hint) {
+  const auto offset = [&](uint32_t position) -> uint32_t {
+    const size_t at = run_at(paragraph.runs, position, hint);
+    if (at == paragraph.runs.size()) return 0;
+    hint = at;
+    const ProjectedRun& run = paragraph.runs[at];
     return advanced(run.text_offset, std::min<uint64_t>(position - run.position, run.length));
   };
   // Made in its place in the anchor and its texts copied in: a range made first and moved into

@@ -27,9 +27,13 @@ struct InlineBase {
 };
 
 // Appends the inlines of paragraph `paragraph_index` of the state's accepted projection, read
-// from `items` (its own items, from its content start up to its mark).
+// from `items` (its own items, from its content start up to its mark). Into an empty `out` they
+// come in the room of `spare` when given (a list a block let go of), and with no room to spare
+// when `kept`: a block the result holds keeps its list to the end of the export, while one
+// handed on at once is let go of before the next.
 void walk_paragraph_inlines(std::vector<structured::Inline>& out, WalkContext& ctx, StoryState& state,
-                            uint64_t paragraph_index, std::span<const edit::StorySegment> items, uint64_t depth);
+                            uint64_t paragraph_index, std::span<const edit::StorySegment> items, uint64_t depth,
+                            std::vector<structured::Inline>* spare = nullptr, bool kept = true);
 
 // A non-empty string is an href; a map needs a non-empty "href" text and may give a "tooltip".
 json::Boxed<structured::Link> link_from_attribute(const crdt::Value* value);
@@ -49,6 +53,11 @@ enum class AnchorView : uint8_t { accepted, original, none };
 // The text range over [start, end) of `paragraph`, in UTF-16 units of its text, as `view` reads it.
 structured::Anchor paragraph_text_range(AnchorView view, const ParagraphProjection& paragraph, const StoryState& state,
                                         uint32_t start, uint32_t end);
+
+// The same, the run of `start` looked for from `hint` on, which is left at the run of `end`: for
+// ranges made in story order.
+structured::Anchor text_range(AnchorView view, const ParagraphProjection& paragraph, const StoryState& state,
+                              uint32_t start, uint32_t end, size_t& hint);
 
 // A text range over [start, end) in the view's paragraph, unless an override stands for it;
 // `fallback()` when the view is none or has no paragraph, called only then: the paragraph's

@@ -27,6 +27,13 @@ bool joins(const Inline& last, const Inline& next) {
 
 }  // namespace
 
+bool join_text(Inline& last, std::string_view text, const structured::Anchor& anchor) {
+  if (!anchors_join(last.anchor, anchor)) return false;
+  std::get<TextInline>(last.content).text += text;
+  if (auto* range = std::get_if<TextRange>(&last.anchor)) range->end = std::get<TextRange>(anchor).end;
+  return true;
+}
+
 std::vector<Inline> merge_adjacent_text(std::vector<Inline> inlines) {
   // Merged in place: each inline that starts a new text is moved down to follow the last kept.
   size_t kept = 0;

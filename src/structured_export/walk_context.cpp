@@ -282,8 +282,11 @@ void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level
   CappedDiagnostics capped;
   if (diagnosed) capped = cap_diagnostics(ctx, std::move(emitted.diagnostics));
 
-  uint64_t size = saturating_add(named ? measured_size(ctx, emitted.block) : block_size_with_ids(emitted.block, id),
-                                 diagnostics_size(ctx, capped.kept, ctx.result.diagnostics.size()));
+  // The hand-written measure counts the ids from their lengths, given or not: they are never
+  // escaped, so it need not read them. The generic one reads the ids given.
+  const uint64_t block_bytes = ctx.measure == RecordMeasure::hand_written ? block_size_with_ids(emitted.block, id)
+                                                                          : measured_size(ctx, emitted.block);
+  uint64_t size = saturating_add(block_bytes, diagnostics_size(ctx, capped.kept, ctx.result.diagnostics.size()));
   if (block_index > 0) size = saturating_add(size, 1);
   ctx.pending_blocks = 0;
   ctx.pending_bytes = 0;
@@ -322,9 +325,23 @@ void flush_pending_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool 
 }
 
 void assign_inline_ids(std::vector<Inline>& inlines, const std::string& parent_id) {
+  // Every id of the list is the parent's, ".i" and the index: the part they share is written once.
+  char id[64];
+  constexpr size_t kDigits = 20;  // of the largest size_t
+  const bool shared = parent_id.size() + 2 + kDigits <= sizeof id;
+  if (shared) {
+    std::memcpy(id, parent_id.data(), parent_id.size());
+    id[parent_id.size()] = '.';
+    id[parent_id.size() + 1] = 'i';
+  }
+  char* const digits = shared ? id + parent_id.size() + 2 : id;
   for (size_t n = 0; n < inlines.size(); ++n) {
     Inline& item = inlines[n];
-    set_child_id(item.id, parent_id, 'i', n);
+    if (shared) {
+      item.id.assign(id, static_cast<size_t>(std::to_chars(digits, id + sizeof id, n).ptr - id));
+    } else {
+      set_child_id(item.id, parent_id, 'i', n);
+    }
     if (auto* field = structured::alternative_if<structured::FieldInline>(item.content)) {
       if (auto* inner = std::get_if<structured::InlineResult>(&field->cached_result)) {
         assign_inline_ids(inner->inlines, item.id);

@@ -258,6 +258,55 @@ TEST(InlineWalk, TrackedTextIsAnchoredInTheViewItBelongsTo) {
   }
 }
 
+// Texts join as they are placed exactly where the merge of the whole list would join them: the
+// same marks, link and revisions, and a range that follows on from the one before.
+TEST(InlineWalk, TextsJoinWhereTheMergeWouldJoinThem) {
+  using Pieces = std::vector<std::pair<std::string, crdt::ValueMap>>;
+  const crdt::ValueMap plain;
+  const crdt::ValueMap sized{{"size", 24}};  // no mark of its own: reads as the plain text does
+  const crdt::ValueMap bold{{"bold", true}};
+  const crdt::ValueMap linked{{"hyperlink", "https://a.example"}};
+  const crdt::ValueMap deleted{{"del", change("1")}};
+  const struct {
+    Pieces pieces;
+    structured::RevisionView view;
+    std::vector<std::string> inlines;
+  } cases[] = {
+      {{{"ab", plain}, {"cd", sized}, {"ef", plain}}, structured::RevisionView::accepted, {"abcdef@a0-6"}},
+      {{{"ab", plain}, {"cd", bold}, {"ef", bold}}, structured::RevisionView::accepted, {"ab@a0-2", "cdef@a2-6"}},
+      {{{"ab", plain}, {"\tcd", sized}}, structured::RevisionView::accepted, {"ab@a0-2", "<tab>@a2-3", "cd@a3-5"}},
+      {{{"ab", plain}, {"cd\t", sized}, {"ef", plain}},
+       structured::RevisionView::accepted,
+       {"abcd@a0-4", "<tab>@a4-5", "ef@a5-7"}},
+      {{{"ab", plain}, {"cd", linked}, {"ef", plain}}, structured::RevisionView::accepted, {"ab@a0-2", "cd@a2-4", "ef@a4-6"}},
+      // Left out of the view, a deleted text leaves the texts on either side following on.
+      {{{"ab", plain}, {"xx", deleted}, {"cd", sized}}, structured::RevisionView::accepted, {"abcd@a0-4"}},
+      {{{"ab", plain}, {"xx", deleted}, {"cd", sized}},
+       structured::RevisionView::markup,
+       {"ab@a0-2", "xx@o2-4+del1", "cd@a2-4"}},
+      {{{"ab", plain}, {"xx", deleted}, {"cd", sized}}, structured::RevisionView::original, {"abxxcd@o0-6"}},
+  };
+  for (const auto& c : cases) {
+    Paragraph p;
+    std::string texts;
+    for (const auto& [text, attributes] : c.pieces) {
+      p.text(text, attributes);
+      texts += text + "|";
+    }
+    EXPECT_EQ(described(p.walk(walk_options(c.view)).inlines), c.inlines) << texts;
+  }
+  // A package-only item between two texts keeps them apart; under an override every range is the
+  // same anchor, and equally formatted texts join across it.
+  Paragraph p;
+  p.text("ab").text("cd", sized).package_only(4, unsupported("w:x")).text("ef");
+  EXPECT_EQ(described(p.walk(walk_options()).inlines), (std::vector<std::string>{"abcd@a0-4", "<w:x>@P", "ef@a4-6"}));
+  const Anchor cell = structured::UnlocatedAnchor{"body", structured::UnlocatedReason::duplicate_paragraph_id};
+  Paragraph q;
+  q.text("ab").text("\tcd", bold).text("ef", bold);
+  EXPECT_EQ(described(q.walk(walk_options(), cell).inlines),
+            (std::vector<std::string>{"ab@other", "<tab>@other", "cdef@other"}));
+}
+
 TEST(InlineWalk, AnOverrideStandsForEveryRange) {
   Paragraph p;
   p.text("a\tb").package_only(1, page_break());
