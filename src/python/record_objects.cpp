@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -24,6 +25,7 @@
 #include "python/exceptions.hpp"
 #include "python/py_values.hpp"
 #include "python/result_objects.hpp"
+#include "python/shared_key_dicts.hpp"
 #include "structured/content_json.hpp"
 
 namespace qmd::python {
@@ -40,10 +42,11 @@ constexpr int kMaxWalkDepth = 200;
 
 class Builder {
   // The records built by hand come in a few fixed shapes, each a dictionary of the same keys in
-  // the same order. The first of a shape is made key by key, with its fixed members (a kind's
-  // name) and null for the rest; each record of it is then a copy of that one with its own members
-  // set in place, so its table is allocated once at its final size instead of grown as keys
-  // arrive. The copy keeps the keys' order; a member left null is one the record lacks.
+  // the same order. The first of a shape is a copy of the shape's template (shared_key_dicts.hpp)
+  // with its fixed members (a kind's name) set and null for the rest; each record of it is then a
+  // copy of that one with its own members set in place, so its values are allocated once at their
+  // final size instead of grown as keys arrive, and its keys are the template's table rather than
+  // a table of its own. The copy keeps the keys' order; a member left null is one the record lacks.
   //
   // A member every record of a shape has, and whose str mostly repeats from record to record (a
   // story's id, a view's name, the paragraph id of a text position, an underline's style), is
@@ -513,17 +516,22 @@ class Builder {
 
   [[gnu::noinline]] bool make_shape(Shape& shape, std::initializer_list<std::string_view> keys,
                                     std::initializer_list<const char*> fixed) {
-    PyRef model = PyRef::steal(PyDict_New());
-    if (!model) return false;
     size_t i = 0;
     for (const std::string_view key : keys) {
-      const char* held = i < fixed.size() ? fixed.begin()[i] : nullptr;
-      PyObject* value = held != nullptr ? name(held) : Py_NewRef(Py_None);
       PyRef k = PyRef::steal(name(key));
-      const PyRef v = PyRef::steal(value);
-      if (!k || !v || PyDict_SetItem(model.get(), k.get(), v.get()) != 0) return false;
-      shape.held[i] = v.get();  // the model keeps it alive
+      if (!k) return false;
       shape.keys[i++] = k.get();  // names_ keeps it alive
+    }
+    PyObject* shared = shared_key_template(std::span<PyObject* const>(shape.keys.data(), keys.size()));
+    PyRef model = PyRef::steal(shared != nullptr ? PyDict_Copy(shared) : nullptr);
+    if (!model) return false;
+    for (i = 0; i < keys.size(); ++i) {
+      const char* held = i < fixed.size() ? fixed.begin()[i] : nullptr;
+      shape.held[i] = Py_None;
+      if (held == nullptr) continue;
+      const PyRef v = PyRef::steal(name(held));
+      if (!v || PyDict_SetItem(model.get(), shape.keys[i], v.get()) != 0) return false;
+      shape.held[i] = v.get();  // the model keeps it alive
     }
     shape.model = model.release();
     return true;
