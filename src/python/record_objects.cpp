@@ -68,7 +68,7 @@ class Builder {
   ~Builder() {
     for (Shape* shape : {&paragraph_block_shape_, &paragraph_shape_, &text_inline_shape_, &tab_inline_shape_,
                          &position_shape_, &range_shape_, &paragraph_anchor_shape_, &underline_shape_, &row_shape_,
-                         &cell_shape_}) {
+                         &cell_shape_, &markdown_anchor_shape_}) {
       Py_XDECREF(shape->model);
     }
     for (Shape& shape : unit_mark_shapes_) Py_XDECREF(shape.model);
@@ -438,13 +438,15 @@ class Builder {
   // one block's, so it is made afresh rather than looked for among the shared texts.
   PyObject* markdown_anchor_object(size_t index, const structured::Anchor& anchor) {
     char room[markdown::kMarkerRoom];
-    PyRef dict = PyRef::steal(PyDict_New());
-    if (!dict || !put(dict.get(), "marker", text(markdown::marker_text(index, room)))) return nullptr;
+    PyRef dict = shaped(markdown_anchor_shape_, {"marker", "anchor"}, {});
+    if (!dict || !set(dict.get(), markdown_anchor_shape_, 0, text(markdown::marker_text(index, room)))) return nullptr;
     const auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor);
-    if (paragraph == nullptr) return put(dict.get(), "anchor", value(*anchor_codec_, &anchor)) ? dict.release() : nullptr;
+    if (paragraph == nullptr) {
+      return set(dict.get(), markdown_anchor_shape_, 1, value(*anchor_codec_, &anchor)) ? dict.release() : nullptr;
+    }
     PyRef made = paragraph_anchor_copy(paragraph->story);
     if (!made || !set(made.get(), paragraph_anchor_shape_, 2, text(paragraph->para_id))) return nullptr;
-    return put(dict.get(), "anchor", made.release()) ? dict.release() : nullptr;
+    return set(dict.get(), markdown_anchor_shape_, 1, made.release()) ? dict.release() : nullptr;
   }
 
   // What json.loads gives of the number as the text writer spells it.
@@ -690,6 +692,7 @@ class Builder {
   Shape paragraph_anchor_shape_;
   Shape row_shape_;
   Shape cell_shape_;
+  Shape markdown_anchor_shape_;
   PyRef last_position_;  // the last position made from its shape (its paragraph id the model's), its offset
   uint32_t last_position_offset_ = 0;
   static constexpr size_t kMarkKinds = std::variant_size_v<structured::FormattingMark::variant>;
