@@ -1,6 +1,8 @@
 #include "python/shared_key_dicts.hpp"
 
 #include <algorithm>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "python/py_ref.hpp"
@@ -16,17 +18,17 @@ struct KeyTemplate {
 
 // Only read and grown with the interpreter lock held.
 std::vector<KeyTemplate>& key_templates() {
-  static auto* made = new std::vector<KeyTemplate>();  // never freed: the dictionaries live as long
+  static auto* made = new std::vector<KeyTemplate>();  // never freed: its dictionaries live on
   return *made;
 }
 
-bool same_keys(const std::vector<PyObject*>& held, std::span<PyObject* const> keys) {
+bool same_key_list(const std::vector<PyObject*>& held, std::span<PyObject* const> keys) {
   return std::equal(held.begin(), held.end(), keys.begin(), keys.end(), [](PyObject* a, PyObject* b) {
     return a == b || PyUnicode_Compare(a, b) == 0;
   });
 }
 
-PyRef plain_dict(std::span<PyObject* const> keys) {
+PyRef plain_key_dict(std::span<PyObject* const> keys) {
   PyRef dict = PyRef::steal(PyDict_New());
   if (!dict) return dict;
   for (PyObject* key : keys) {
@@ -38,7 +40,7 @@ PyRef plain_dict(std::span<PyObject* const> keys) {
 // The attribute dictionary of the first instance of a class of its own, whose attributes are the
 // keys in order: the class's table takes each key as it is set. Null, with no error set, when a
 // key is not an attribute name that an instance dictionary holds (a dunder may be the class's).
-PyRef instance_dict(std::span<PyObject* const> keys) {
+PyRef instance_key_dict(std::span<PyObject* const> keys) {
   for (PyObject* key : keys) {
     if (!PyUnicode_Check(key) || PyUnicode_GetLength(key) < 1 || PyUnicode_ReadChar(key, 0) == '_') return PyRef();
   }
@@ -53,14 +55,15 @@ PyRef instance_dict(std::span<PyObject* const> keys) {
     if (PyObject_SetAttr(first.get(), key, Py_None) != 0) return PyRef();
   }
   // Each instance made after the first lowers the room the class's table keeps for keys it does
-  // not hold yet (down to one key's), and with it the values each copy allocates.
+  // not hold yet (down to one key's), and with it the values each copy allocates: more instances
+  // than the most keys such a table takes leave it at its least.
   for (int i = 0; i < 40; ++i) {
     if (!PyRef::steal(PyObject_CallNoArgs(type.get()))) return PyRef();
   }
   return PyRef::steal(PyObject_GenericGetDict(first.get(), nullptr));
 }
 
-Py_ssize_t size_of(PyObject* dict) {
+Py_ssize_t copy_size_of(PyObject* dict) {
   const PyRef copy = PyRef::steal(PyDict_Copy(dict));
   if (!copy) return -1;
   const PyRef size = PyRef::steal(PyObject_CallMethod(copy.get(), "__sizeof__", nullptr));
@@ -68,7 +71,7 @@ Py_ssize_t size_of(PyObject* dict) {
 }
 
 // Whether a copy of `dict` holds exactly `keys`, in order, each bound to None.
-bool holds_in_order(PyObject* dict, std::span<PyObject* const> keys) {
+bool copy_holds_keys_in_order(PyObject* dict, std::span<PyObject* const> keys) {
   const PyRef copy = PyRef::steal(PyDict_Copy(dict));
   if (!copy || PyDict_Size(copy.get()) != static_cast<Py_ssize_t>(keys.size())) return false;
   Py_ssize_t at = 0;
@@ -81,17 +84,17 @@ bool holds_in_order(PyObject* dict, std::span<PyObject* const> keys) {
 }
 
 // The shared dictionary when its copies are the smaller, else the plain one.
-PyRef template_of(std::span<PyObject* const> keys) {
-  PyRef plain = plain_dict(keys);
+PyRef key_template_of(std::span<PyObject* const> keys) {
+  PyRef plain = plain_key_dict(keys);
   if (!plain) return plain;
-  PyRef shared = instance_dict(keys);
-  if (!shared || !holds_in_order(shared.get(), keys)) {
+  PyRef shared = instance_key_dict(keys);
+  if (!shared || !copy_holds_keys_in_order(shared.get(), keys)) {
     // Any failure of the shared road leaves the plain dictionary, which holds the same.
     PyErr_Clear();
     return plain;
   }
-  const Py_ssize_t shared_size = size_of(shared.get());
-  const Py_ssize_t plain_size = size_of(plain.get());
+  const Py_ssize_t shared_size = copy_size_of(shared.get());
+  const Py_ssize_t plain_size = copy_size_of(plain.get());
   if (shared_size < 0 || plain_size < 0) {
     PyErr_Clear();
     return plain;
@@ -104,17 +107,17 @@ PyRef template_of(std::span<PyObject* const> keys) {
 PyObject* shared_key_template(std::span<PyObject* const> keys) {
   std::vector<KeyTemplate>& templates = key_templates();
   for (const KeyTemplate& made : templates) {
-    if (same_keys(made.keys, keys)) return made.dict;
+    if (same_key_list(made.keys, keys)) return made.dict;
   }
-  PyRef dict = template_of(keys);
+  PyRef dict = key_template_of(keys);
   if (!dict) return nullptr;
   // Making it ran the interpreter, which may have let another thread make the same meanwhile.
   for (const KeyTemplate& made : templates) {
-    if (same_keys(made.keys, keys)) return made.dict;
+    if (same_key_list(made.keys, keys)) return made.dict;
   }
-  KeyTemplate& made = templates.emplace_back(KeyTemplate{{keys.begin(), keys.end()}, dict.release()});
-  for (PyObject* key : made.keys) Py_INCREF(key);
-  return made.dict;
+  templates.push_back(KeyTemplate{{keys.begin(), keys.end()}, dict.get()});
+  for (PyObject* key : keys) Py_INCREF(key);
+  return dict.release();
 }
 
 }  // namespace qmd::python
