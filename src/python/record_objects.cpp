@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -24,6 +25,7 @@
 #include "python/exceptions.hpp"
 #include "python/py_values.hpp"
 #include "python/result_objects.hpp"
+#include "python/shared_key_dicts.hpp"
 #include "structured/content_json.hpp"
 
 namespace qmd::python {
@@ -40,10 +42,11 @@ constexpr int kMaxWalkDepth = 200;
 
 class Builder {
   // The records built by hand come in a few fixed shapes, each a dictionary of the same keys in
-  // the same order. The first of a shape is made key by key, with its fixed members (a kind's
-  // name) and null for the rest; each record of it is then a copy of that one with its own members
-  // set in place, so its table is allocated once at its final size instead of grown as keys
-  // arrive. The copy keeps the keys' order; a member left null is one the record lacks.
+  // the same order. The first of a shape is a copy of the shape's template (shared_key_dicts.hpp)
+  // with its fixed members (a kind's name) set and null for the rest; each record of it is then a
+  // copy of that one with its own members set in place, so its values are allocated once at their
+  // final size instead of grown as keys arrive, and its keys are the template's table rather than
+  // a table of its own. The copy keeps the keys' order; a member left null is one the record lacks.
   //
   // A member every record of a shape has, and whose str mostly repeats from record to record (a
   // story's id, a view's name, the paragraph id of a text position, an underline's style), is
@@ -65,7 +68,7 @@ class Builder {
   ~Builder() {
     for (Shape* shape : {&paragraph_block_shape_, &paragraph_shape_, &text_inline_shape_, &tab_inline_shape_,
                          &position_shape_, &range_shape_, &paragraph_anchor_shape_, &underline_shape_, &row_shape_,
-                         &cell_shape_}) {
+                         &cell_shape_, &markdown_anchor_shape_}) {
       Py_XDECREF(shape->model);
     }
     for (Shape& shape : unit_mark_shapes_) Py_XDECREF(shape.model);
@@ -435,13 +438,15 @@ class Builder {
   // one block's, so it is made afresh rather than looked for among the shared texts.
   PyObject* markdown_anchor_object(size_t index, const structured::Anchor& anchor) {
     char room[markdown::kMarkerRoom];
-    PyRef dict = PyRef::steal(PyDict_New());
-    if (!dict || !put(dict.get(), "marker", text(markdown::marker_text(index, room)))) return nullptr;
+    PyRef dict = shaped(markdown_anchor_shape_, {"marker", "anchor"}, {});
+    if (!dict || !set(dict.get(), markdown_anchor_shape_, 0, text(markdown::marker_text(index, room)))) return nullptr;
     const auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor);
-    if (paragraph == nullptr) return put(dict.get(), "anchor", value(*anchor_codec_, &anchor)) ? dict.release() : nullptr;
+    if (paragraph == nullptr) {
+      return set(dict.get(), markdown_anchor_shape_, 1, value(*anchor_codec_, &anchor)) ? dict.release() : nullptr;
+    }
     PyRef made = paragraph_anchor_copy(paragraph->story);
     if (!made || !set(made.get(), paragraph_anchor_shape_, 2, text(paragraph->para_id))) return nullptr;
-    return put(dict.get(), "anchor", made.release()) ? dict.release() : nullptr;
+    return set(dict.get(), markdown_anchor_shape_, 1, made.release()) ? dict.release() : nullptr;
   }
 
   // What json.loads gives of the number as the text writer spells it.
@@ -513,17 +518,22 @@ class Builder {
 
   [[gnu::noinline]] bool make_shape(Shape& shape, std::initializer_list<std::string_view> keys,
                                     std::initializer_list<const char*> fixed) {
-    PyRef model = PyRef::steal(PyDict_New());
-    if (!model) return false;
     size_t i = 0;
     for (const std::string_view key : keys) {
-      const char* held = i < fixed.size() ? fixed.begin()[i] : nullptr;
-      PyObject* value = held != nullptr ? name(held) : Py_NewRef(Py_None);
       PyRef k = PyRef::steal(name(key));
-      const PyRef v = PyRef::steal(value);
-      if (!k || !v || PyDict_SetItem(model.get(), k.get(), v.get()) != 0) return false;
-      shape.held[i] = v.get();  // the model keeps it alive
+      if (!k) return false;
       shape.keys[i++] = k.get();  // names_ keeps it alive
+    }
+    PyObject* shared = shared_key_template(std::span<PyObject* const>(shape.keys.data(), keys.size()));
+    PyRef model = PyRef::steal(shared != nullptr ? PyDict_Copy(shared) : nullptr);
+    if (!model) return false;
+    for (i = 0; i < keys.size(); ++i) {
+      const char* held = i < fixed.size() ? fixed.begin()[i] : nullptr;
+      shape.held[i] = Py_None;
+      if (held == nullptr) continue;
+      const PyRef v = PyRef::steal(name(held));
+      if (!v || PyDict_SetItem(model.get(), shape.keys[i], v.get()) != 0) return false;
+      shape.held[i] = v.get();  // the model keeps it alive
     }
     shape.model = model.release();
     return true;
@@ -682,6 +692,7 @@ class Builder {
   Shape paragraph_anchor_shape_;
   Shape row_shape_;
   Shape cell_shape_;
+  Shape markdown_anchor_shape_;
   PyRef last_position_;  // the last position made from its shape (its paragraph id the model's), its offset
   uint32_t last_position_offset_ = 0;
   static constexpr size_t kMarkKinds = std::variant_size_v<structured::FormattingMark::variant>;

@@ -283,3 +283,48 @@ def test_four_threads_exporting_one_document_get_what_one_thread_gets():
     assert not failures, failures
     for got in results:
         assert all(strictly_equal(a, b) for a, b in zip(got, alone))
+
+
+def dictionaries_of(value):
+    found, pending = [], [value]
+    while pending:
+        v = pending.pop()
+        if type(v) is dict:
+            found.append(v)
+            pending.extend(v.values())
+        elif type(v) is list:
+            pending.extend(v)
+    return found
+
+
+def test_result_dictionaries_change_as_any_dictionary_does(rich_document):
+    # The dictionaries of records of one shape share one key table: a change to one (keys added,
+    # several apiece, deleted, put back, popped, merged) must leave every other dictionary of the
+    # result, and every later result, as it was, and do to it what it does to json.loads's.
+    call = lambda: rich_document.export_structured(revision_view="markup", stories=ALL_STORIES)
+    ours, reference = call(), with_reference_road(call)
+    for changed in (ours, reference):
+        for i, d in enumerate(dictionaries_of(changed)):
+            if i % 3 == 0:
+                d[f"added{i % 7}"] = i
+            if i % 4 == 1 and d:
+                first = next(iter(d))
+                value = d.pop(first)
+                d[first] = value
+            if i % 5 == 2:
+                d.update({"merged": [i], "more": None})
+            if i % 6 == 3 and d:
+                d.popitem()
+            if i % 8 == 5:
+                d.setdefault("kind", "set")
+                d.pop("anchor", None)
+    assert strictly_equal(ours, reference)
+    assert_roads_agree(call, "after the changes")
+    again = call()
+    assert strictly_equal(again, with_reference_road(call))
+    # Adding to one dictionary of a shape adds nothing to its siblings.
+    inlines = [d for d in dictionaries_of(again) if "revisions" in d]
+    assert len(inlines) > 2
+    inlines[0]["first only"] = 1
+    assert all("first only" not in d for d in inlines[1:])
+    assert strictly_equal(call(), with_reference_road(call))
