@@ -118,16 +118,18 @@ bool same_record(const docx::OptionalBox<T>& a, const docx::OptionalBox<T>& b) {
 // Whether the two paragraphs' forms without runs differ only in the members of their identity:
 // each of those present in both or in neither, every other member the same. The records are
 // compared by address, the few small members by value.
+// The records, which tell most shells apart, are compared first, the texts last.
 bool same_but_identity(const docx::Paragraph& kept, const docx::Paragraph& p) {
-  return kept.type == p.type && kept.para_id.has_value() == p.para_id.has_value() &&
-         kept.repeated_para_id == p.repeated_para_id && kept.para_id_attribute == p.para_id_attribute &&
-         kept.source_ordinal.has_value() == p.source_ordinal.has_value() &&
-         kept.text_id.has_value() == p.text_id.has_value() && kept.extra_attributes == p.extra_attributes &&
-         same_record(kept.formatting, p.formatting) && same_record(kept.property_changes, p.property_changes) &&
+  return same_record(kept.formatting, p.formatting) && same_record(kept.property_changes, p.property_changes) &&
          same_record(kept.p_pr_ins, p.p_pr_ins) && same_record(kept.p_pr_del, p.p_pr_del) &&
          same_record(kept.list_rendering, p.list_rendering) &&
+         same_record(kept.section_properties, p.section_properties) &&
          kept.rendered_page_break_before == p.rendered_page_break_before &&
-         same_record(kept.section_properties, p.section_properties);
+         kept.para_id.has_value() == p.para_id.has_value() && kept.repeated_para_id == p.repeated_para_id &&
+         kept.para_id_attribute == p.para_id_attribute &&
+         kept.source_ordinal.has_value() == p.source_ordinal.has_value() &&
+         kept.text_id.has_value() == p.text_id.has_value() && kept.extra_attributes == p.extra_attributes &&
+         kept.type == p.type;
 }
 
 // Puts the member's value as the paragraph's form holds it; false when the form has no such

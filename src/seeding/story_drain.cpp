@@ -112,8 +112,14 @@ void StoryDrain::drain(SeedContext& context, size_t story_index, size_t blocks_s
     nested.counted_segments = 0;
     count(nested);
     if (builds(next_nested_)) {
-      // What build_fresh_story gives the story, its segments read where they stand.
-      FreshStoryBuilder builder;
+      // What build_fresh_story gives the story, its segments read where they stand, by one builder
+      // made again for each story.
+      if (nested_builder_) {
+        nested_builder_->renew();
+      } else {
+        nested_builder_.emplace();
+      }
+      FreshStoryBuilder& builder = *nested_builder_;
       auto built = [&]() -> Result<FreshStoryContent, std::string> {
         QMD_TRY(builder.add(nested.segments));
         return builder.finish(nested.story_id, nested.range_groups);

@@ -75,6 +75,7 @@ class StoryDrain {
   RangeGroupGatherer own_groups_;
   std::optional<FreshStoryContent> own_content_;
   std::vector<FreshStoryContent> nested_;
+  std::optional<FreshStoryBuilder> nested_builder_;
   std::optional<std::pair<size_t, std::string>> failure_;
   ControlOccurrenceCounts counts_;
   // The units fed since the last pilcrow, and the pilcrow every fed paragraph fills in turn.

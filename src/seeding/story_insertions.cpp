@@ -828,8 +828,13 @@ Result<FreshStoryContent, std::string> FreshStoryBuilder::finish(std::string sto
   out.story = std::move(parts_->sink.story);
   out.story.story_id = std::move(story_id);
   out.story.comments = comment_ops(groups);
-  parts_.reset();
   return out;
+}
+
+void FreshStoryBuilder::renew() {
+  // Made again in the room the last one had: the parts are large, and a story's cells are many.
+  std::destroy_at(parts_.get());
+  std::construct_at(parts_.get());
 }
 
 Result<FreshStoryContent, std::string> build_fresh_story(SeededStory story) {

@@ -135,8 +135,10 @@ class FreshStoryBuilder {
   // The pieces made so far, and room for `n` of them in all (none below the room there is).
   size_t pieces() const;
   void reserve_pieces(size_t n);
-  // The content as `story_id`, with the comments of `groups`; the builder is spent.
+  // The content as `story_id`, with the comments of `groups`; the builder is spent until renewed.
   Result<FreshStoryContent, std::string> finish(std::string story_id, std::vector<RangeGroup> groups);
+  // The builder as a new one is, spent or failed before or not.
+  void renew();
 
  private:
   struct Parts;
