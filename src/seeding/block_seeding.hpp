@@ -24,12 +24,13 @@ namespace qmd::seeding {
 // made ahead; it is taken. `direct`, when given, is what the road from the model reads of the
 // paragraph, whose `paragraph` value is then its form without runs, and `looks` the run looks and
 // pilcrows of the thread's paragraphs under the context's styles; `drained` as
-// seed_direct_paragraph takes it, for a paragraph of given blocks.
+// seed_direct_paragraph takes it, for a paragraph of given blocks. `feed`, when given, is the
+// drain of the story, to which a paragraph read from the model is fed (seed_direct_paragraph).
 void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSource& blocks,
                           const json::Value& paragraph, uint64_t index, const std::string& key, bool given_blocks,
                           bool break_embeds, const BlockCounters& counters, FieldResultBlockMap& field_results,
                           SeededParagraph* prepared = nullptr, const DirectParagraph* direct = nullptr,
-                          DirectLooks* looks = nullptr, bool drained = false);
+                          DirectLooks* looks = nullptr, bool drained = false, StoryDrain* feed = nullptr);
 
 // The synthetic paragraph closing a story that ends in a table or a block control.
 void seed_trailing_paragraph(SeedContext& context, size_t story_index, const BlockCounters& counters);

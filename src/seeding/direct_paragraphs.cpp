@@ -20,6 +20,7 @@
 #include "seeding/paragraph_attributes.hpp"
 #include "seeding/run_formatting.hpp"
 #include "seeding/run_records.hpp"
+#include "seeding/story_drain.hpp"
 
 namespace qmd::seeding {
 
@@ -117,16 +118,18 @@ bool same_record(const docx::OptionalBox<T>& a, const docx::OptionalBox<T>& b) {
 // Whether the two paragraphs' forms without runs differ only in the members of their identity:
 // each of those present in both or in neither, every other member the same. The records are
 // compared by address, the few small members by value.
+// The records, which tell most shells apart, are compared first, the texts last.
 bool same_but_identity(const docx::Paragraph& kept, const docx::Paragraph& p) {
-  return kept.type == p.type && kept.para_id.has_value() == p.para_id.has_value() &&
-         kept.repeated_para_id == p.repeated_para_id && kept.para_id_attribute == p.para_id_attribute &&
-         kept.source_ordinal.has_value() == p.source_ordinal.has_value() &&
-         kept.text_id.has_value() == p.text_id.has_value() && kept.extra_attributes == p.extra_attributes &&
-         same_record(kept.formatting, p.formatting) && same_record(kept.property_changes, p.property_changes) &&
+  return same_record(kept.formatting, p.formatting) && same_record(kept.property_changes, p.property_changes) &&
          same_record(kept.p_pr_ins, p.p_pr_ins) && same_record(kept.p_pr_del, p.p_pr_del) &&
          same_record(kept.list_rendering, p.list_rendering) &&
+         same_record(kept.section_properties, p.section_properties) &&
          kept.rendered_page_break_before == p.rendered_page_break_before &&
-         same_record(kept.section_properties, p.section_properties);
+         kept.para_id.has_value() == p.para_id.has_value() && kept.repeated_para_id == p.repeated_para_id &&
+         kept.para_id_attribute == p.para_id_attribute &&
+         kept.source_ordinal.has_value() == p.source_ordinal.has_value() &&
+         kept.text_id.has_value() == p.text_id.has_value() && kept.extra_attributes == p.extra_attributes &&
+         kept.type == p.type;
 }
 
 // Puts the member's value as the paragraph's form holds it; false when the form has no such
@@ -418,7 +421,7 @@ json::Object direct_control_payload(const docx::InlineSdt& control, const Direct
 
 SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& direct, const StyleContext& context,
                                       DirectLooks& looks, bool drained, const FormattingKeyTable* table,
-                                      std::vector<SeededSegment>* into) {
+                                      std::vector<SeededSegment>* into, StoryDrain* feed) {
   static const FormattingKeyTable kNoKeys;
   SeededParagraph out;
   // Only the paragraph's identity differs from its shell's, and nothing here reads it.
@@ -450,22 +453,32 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
                        return text == nullptr || !text->text.empty();
                      });
   }
-  if (into == nullptr) {
-    segments.reserve(pieces);
-  } else if (segments.size() + pieces > segments.capacity()) {
-    segments.reserve(std::max(segments.size() + pieces, 2 * segments.capacity()));
-  }
   // The pilcrow's entries are those of the paragraph without runs, which are the same for every
   // paragraph of one formatting, and its run records, each already stripped of nulls. The ring
   // the runs' looks are kept in is another, so the entry stays put while they are found.
   const DirectLooks::Pilcrow& pilcrow = looks.pilcrow_of(members, context, direct.shell);
+  const bool made_ready = drained && (every_run_seen || controls) && pilcrow.slots && pilcrow.shape != nullptr;
+  const bool fed = feed != nullptr && made_ready && !controls;
+  if (fed) {
+    // Nothing is appended: the texts go to the drain.
+  } else if (into == nullptr) {
+    segments.reserve(pieces);
+  } else if (segments.size() + pieces > segments.capacity()) {
+    segments.reserve(std::max(segments.size() + pieces, 2 * segments.capacity()));
+  }
   std::shared_ptr<ReadyPilcrow> ready;
+  // The pilcrow the runs' records go to: the paragraph's own when made ready, or the drain's.
+  ReadyPilcrow* records_to = nullptr;
   // The JSON run records are made only for a pilcrow that is not made ready.
   std::optional<json::Array> run_records;
-  if (drained && (every_run_seen || controls) && pilcrow.slots && pilcrow.shape != nullptr) {
+  if (fed) {
+    records_to = &feed->fed_pilcrow(pilcrow.shape);
+    records_to->records.reserve(content.size());
+  } else if (made_ready) {
     ready = std::make_shared<ReadyPilcrow>();
     ready->shape = pilcrow.shape;
     if (!controls) ready->records.reserve(content.size());
+    records_to = ready.get();
   } else if (!controls) {
     run_records.emplace();
     run_records->reserve(content.size());
@@ -498,6 +511,13 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
     // segments. Nothing reads a text segment's marks once its run's record is made (here, from
     // the look), so they are left out.
     const auto add_segment = [&](std::string_view text) {
+      run_text += text;
+      if (fed) {
+        const qmd::Utf16Measure measure = qmd::measure_utf16(text);
+        feed->feed_text(text, look.attribute_shape, saturating_units(measure.units),
+                        measure.well_formed && measure.units < UINT32_MAX);
+        return;
+      }
       SeededSegment& segment = segments.emplace_back();
       segment.shared_attributes = look.attribute_shape;
       if (drained) {
@@ -512,7 +532,6 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
         segment.content.emplace<std::string>(text);
         segment.length = saturating_units(qmd::utf16_length(text));
       }
-      run_text += text;
     };
     for (const docx::RunContent& element : run.content) {
       if (const auto* text = std::get_if<docx::TextItem>(&element)) {
@@ -522,8 +541,8 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
       }
     }
     if (controls) continue;
-    if (ready) {
-      ready->add_run(look.record_shape, run_text);
+    if (records_to != nullptr) {
+      records_to->add_run(look.record_shape, run_text);
     } else if (segments.size() == first) {
       // No segment, no marks key: the record is made as any other run's, and stripped as the
       // pilcrow strips it.
@@ -534,6 +553,11 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
       *record.find("text") = Value(std::move(run_text));
       run_records->emplace_back(std::move(record));
     }
+  }
+  if (fed) {
+    out.identity_slots = true;
+    out.fed = true;
+    return out;
   }
   if (ready) {
     out.identity_slots = true;

@@ -27,6 +27,8 @@
 
 namespace qmd::seeding {
 
+class StoryDrain;
+
 // The JSON form of one run formatting record of the model, shared by every run read with it.
 using FormattingForm = std::shared_ptr<const json::Value>;
 
@@ -340,9 +342,14 @@ bool collect_fonts_finding_ordered(const json::Value& value, FontNames& fonts);
 // the payload inline_sdt_payload makes of it, its property keys read with `table`. With `into`,
 // the segments are appended there (the story's own list) instead of to the paragraph's: such a
 // paragraph holds neither anchors nor breaks, so nothing reads them before they join the story.
+//
+// With `feed`, the drain of the story `into` is (whose own segments it has taken), a paragraph
+// of runs alone whose pilcrow is made ready has no segments: its texts go to the drain as they
+// are read, and its pilcrow is the drain's (SeededParagraph::fed). Segments made and dropped were
+// most of what such a paragraph cost.
 SeededParagraph seed_direct_paragraph(const json::Value& form, const DirectParagraph& direct,
                                       const StyleContext& context, DirectLooks& looks, bool drained = false,
                                       const FormattingKeyTable* table = nullptr,
-                                      std::vector<SeededSegment>* into = nullptr);
+                                      std::vector<SeededSegment>* into = nullptr, StoryDrain* feed = nullptr);
 
 }  // namespace qmd::seeding

@@ -319,12 +319,15 @@ class BodyWindows final : public StoryBlockSource {
     if (road_ != ParagraphRoad::direct) return false;
     const auto* paragraph = std::get_if<json::Shared<docx::Paragraph>>(&block);
     if (paragraph == nullptr) return false;
-    DirectParagraph direct;
+    // Read into its place: a record read beside the list and moved in was one more to destroy.
+    std::optional<DirectParagraph>& direct = directs_[at];
     std::optional<json::Value> form =
-        direct_paragraph_form(**paragraph, direct, forms, &repeated, ParagraphForm::none);
-    if (!form) return false;
+        direct_paragraph_form(**paragraph, direct.emplace(), forms, &repeated, ParagraphForm::none);
+    if (!form) {
+      direct.reset();
+      return false;
+    }
     values_[at] = std::move(*form);
-    directs_[at] = std::move(direct);
     return true;
   }
 

@@ -16,6 +16,7 @@
 #include "seeding/json_lookup.hpp"
 #include "seeding/paragraph_seeding.hpp"
 #include "seeding/run_formatting.hpp"
+#include "seeding/story_drain.hpp"
 
 namespace qmd::seeding {
 
@@ -234,7 +235,7 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
                           const Value& paragraph, uint64_t index, const std::string& key, bool given_blocks,
                           bool break_embeds, const BlockCounters& counters, FieldResultBlockMap& field_results,
                           SeededParagraph* prepared, const DirectParagraph* direct, DirectLooks* looks,
-                          bool drained) {
+                          bool drained, StoryDrain* feed) {
   // A paragraph makes no story of its own, so the reference stays valid throughout.
   SeededStory& story = context.stories[story_index];
   const std::string& story_id = story.story_id;
@@ -261,10 +262,17 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   SeededParagraph made = [&] {
     if (prepared != nullptr) return SeededParagraph{};
     if (direct != nullptr) {
-      // Its segments go straight into the story, where no break embed stands before them.
-      DirectLooks own;
-      return seed_direct_paragraph(paragraph, *direct, context.styles, looks != nullptr ? *looks : own, drained,
-                                   &order_texts(context), &story.segments);
+      // Its segments go straight into the story, where no break embed stands before them; or,
+      // fed to the drain, after the story's segments before them.
+      if (feed != nullptr) feed->take_own(context, story_index);
+      if (looks == nullptr) {
+        // Made only here: the looks are large, and most callers hand theirs.
+        DirectLooks own;
+        return seed_direct_paragraph(paragraph, *direct, context.styles, own, drained, &order_texts(context),
+                                     &story.segments, feed);
+      }
+      return seed_direct_paragraph(paragraph, *direct, context.styles, *looks, drained, &order_texts(context),
+                                   &story.segments, feed);
     }
     return seed_paragraph(paragraph, context.styles, order_texts(context));
   }();
@@ -295,7 +303,10 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   }
   // A ready pilcrow is of a paragraph of given blocks: nothing puts its "paraOrigin".
   json::Object attributes;
-  if (seeded.ready) {
+  if (seeded.fed) {
+    feed->fed().para_id = key;
+    feed->fed().source_para_id = source_id;
+  } else if (seeded.ready) {
     seeded.ready->para_id = key;
     seeded.ready->source_para_id = source_id;
   } else {
@@ -315,6 +326,11 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   mark_field_result_blocks(seeded.segments, blocks, index, story_id, counters, field_results);
   story.segments.insert(story.segments.end(), std::make_move_iterator(seeded.segments.begin()),
                         std::make_move_iterator(seeded.segments.end()));
+  if (seeded.fed) {
+    // Nothing else of the paragraph is in the story's segments: no break, no anchor.
+    feed->end_fed(context, story_index);
+    return;
+  }
   // The pilcrow is made in its place, as make_embed_segment makes an embed of no marks.
   SeededSegment& pilcrow = story.segments.emplace_back();
   SeededEmbed& embed = pilcrow.content.emplace<SeededEmbed>();

@@ -37,6 +37,10 @@ struct SeededParagraph {
   // Instead of the pilcrow attributes, the parts of its payload (seed_direct_paragraph), for the
   // block to put its identity in.
   std::shared_ptr<ReadyPilcrow> ready;
+  // Instead of segments and a pilcrow of its own, its texts were made into its story's content
+  // at once and its pilcrow, made ready, is the drain's (StoryDrain::fed_pilcrow), for the block
+  // to put its identity in and end (seed_direct_paragraph).
+  bool fed = false;
 };
 
 // Never fails: a member that is missing or of another kind gives nothing for itself.

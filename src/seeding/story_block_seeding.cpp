@@ -293,7 +293,8 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
       identified.push_back(para_id != nullptr && !para_id->empty() ? 1 : 0);
       SeededParagraph* prepared = ahead_at < ahead.size() && ahead[ahead_at] ? &*ahead[ahead_at] : nullptr;
       seed_paragraph_block(context, story_index, blocks, block, i, *key, given_blocks, options.break_embeds, counters,
-                           field_results, prepared, direct_paragraph(context, blocks, i, block), &looks, drained);
+                           field_results, prepared, direct_paragraph(context, blocks, i, block), &looks, drained,
+                           options.drain);
       if (prepared != nullptr) ahead[ahead_at].reset();
       last = LastBlock::paragraph;
     } else if (type != nullptr && *type == "table") {

@@ -97,6 +97,8 @@ std::optional<std::string> block_key(BlockCounters& counters, std::string_view s
 class RangeGroupGatherer {
  public:
   void add(const SeededSegment& segment);
+  // Past `units` of the story that no comment covers.
+  void skip(uint64_t units) { position_ = saturating_units(uint64_t{position_} + units); }
   std::vector<RangeGroup> take() && { return std::move(groups_); }
 
  private:

@@ -48,38 +48,78 @@ size_t projected_pieces(size_t pieces, size_t blocks_seeded, size_t blocks) {
 
 }  // namespace
 
+void StoryDrain::start(size_t story_index) {
+  if (started_) return;
+  started_ = true;
+  own_ = story_index;
+  next_nested_ = story_index + 1;
+}
+
+void StoryDrain::take_own(SeedContext& context, size_t story_index) {
+  start(story_index);
+  SeededStory& story = context.stories[story_index];
+  if (story.segments.empty()) return;
+  // The length stays what the segments gave; those appended later count from nothing.
+  (void)story_length(story);
+  story.counted_segments = 0;
+  for (const SeededSegment& segment : story.segments) own_groups_.add(segment);
+  count(story);
+  if (builds(story_index)) {
+    if (auto added = own_builder_.add(story.segments); !added.ok()) fail(story_index, std::move(added).error());
+  }
+  // The room stays for the next batch, which is of the same size: the batch's segments are
+  // then made where the last ones stood, still in cache, and never moved as the list grows.
+  story.segments.clear();
+}
+
+void StoryDrain::feed_text(std::string_view text, const std::shared_ptr<const AttributeShape>& shape, uint32_t units,
+                           bool measured) {
+  fed_units_ += units;
+  if (!builds(own_)) return;
+  if (auto added = own_builder_.add_text(text, shape, units, measured); !added.ok())
+    fail(own_, std::move(added).error());
+}
+
+ReadyPilcrow& StoryDrain::fed_pilcrow(const std::shared_ptr<const PilcrowShape>& shape) {
+  // Most paragraphs share their shape with the one before: no count is taken and given back.
+  if (fed_.shape != shape) fed_.shape = shape;
+  fed_.records.clear();
+  fed_.first_named.reset();
+  fed_.named.clear();
+  fed_.failed.reset();
+  fed_.para_id.clear();
+  fed_.source_para_id.reset();
+  return fed_;
+}
+
+void StoryDrain::end_fed(SeedContext& context, size_t story_index) {
+  // The pilcrow's unit after the texts'.
+  const uint64_t units = fed_units_ + 1;
+  fed_units_ = 0;
+  SeededStory& story = context.stories[story_index];
+  story.length = saturating_units(uint64_t{story.length} + units);
+  own_groups_.skip(units);
+  if (!builds(story_index)) return;
+  if (auto added = own_builder_.add_pilcrow(fed_); !added.ok()) fail(story_index, std::move(added).error());
+}
+
 void StoryDrain::drain(SeedContext& context, size_t story_index, size_t blocks_seeded, size_t blocks) {
-  if (!started_) {
-    started_ = true;
-    own_ = story_index;
-    next_nested_ = story_index + 1;
-  }
-  {
-    SeededStory& story = context.stories[story_index];
-    // The length stays what the segments gave; those appended later count from nothing.
-    (void)story_length(story);
-    story.counted_segments = 0;
-    for (const SeededSegment& segment : story.segments) own_groups_.add(segment);
-    count(story);
-    if (builds(story_index)) {
-      if (auto added = own_builder_.add(story.segments); !added.ok()) {
-        fail(story_index, std::move(added).error());
-      } else {
-        own_builder_.reserve_pieces(projected_pieces(own_builder_.pieces(), blocks_seeded, blocks));
-      }
-    }
-    // The room stays for the next batch, which is of the same size: the batch's segments are
-    // then made where the last ones stood, still in cache, and never moved as the list grows.
-    story.segments.clear();
-  }
+  take_own(context, story_index);
+  if (builds(story_index)) own_builder_.reserve_pieces(projected_pieces(own_builder_.pieces(), blocks_seeded, blocks));
   for (; next_nested_ < context.stories.size(); ++next_nested_) {
     SeededStory& nested = context.stories[next_nested_];
     (void)story_length(nested);
     nested.counted_segments = 0;
     count(nested);
     if (builds(next_nested_)) {
-      // What build_fresh_story gives the story, its segments read where they stand.
-      FreshStoryBuilder builder;
+      // What build_fresh_story gives the story, its segments read where they stand, by one builder
+      // made again for each story.
+      if (nested_builder_) {
+        nested_builder_->renew();
+      } else {
+        nested_builder_.emplace();
+      }
+      FreshStoryBuilder& builder = *nested_builder_;
       auto built = [&]() -> Result<FreshStoryContent, std::string> {
         QMD_TRY(builder.add(nested.segments));
         return builder.finish(nested.story_id, nested.range_groups);

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,10 +47,25 @@ class StoryDrain {
 
   DrainedStories take() &&;
 
+  // A paragraph of plain runs of the story at `story_index`, still being seeded, made into its
+  // content without segments (seed_direct_paragraph): first what was seeded before it is made
+  // so (take_own), then its texts (feed_text), then its pilcrow (fed_pilcrow filled, then
+  // end_fed). The story's length and range groups come out as the same paragraph's segments
+  // would make them.
+  void take_own(SeedContext& context, size_t story_index);
+  void feed_text(std::string_view text, const std::shared_ptr<const AttributeShape>& shape, uint32_t units,
+                 bool measured);
+  // The pilcrow of the paragraph fed, emptied of the one before, with `shape`.
+  ReadyPilcrow& fed_pilcrow(const std::shared_ptr<const PilcrowShape>& shape);
+  // That pilcrow, as filled so far.
+  ReadyPilcrow& fed() { return fed_; }
+  void end_fed(SeedContext& context, size_t story_index);
+
  private:
   bool builds(size_t story_index) const { return !failure_ || story_index < failure_->first; }
   void fail(size_t story_index, std::string message);
   void count(const SeededStory& story);
+  void start(size_t story_index);
 
   const source::StorySourceMap* sources_;
   bool started_ = false;
@@ -58,8 +75,12 @@ class StoryDrain {
   RangeGroupGatherer own_groups_;
   std::optional<FreshStoryContent> own_content_;
   std::vector<FreshStoryContent> nested_;
+  std::optional<FreshStoryBuilder> nested_builder_;
   std::optional<std::pair<size_t, std::string>> failure_;
   ControlOccurrenceCounts counts_;
+  // The units fed since the last pilcrow, and the pilcrow every fed paragraph fills in turn.
+  uint64_t fed_units_ = 0;
+  ReadyPilcrow fed_;
 };
 
 }  // namespace qmd::seeding

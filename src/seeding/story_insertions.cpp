@@ -218,12 +218,16 @@ void add_fonts(const FontNames& names, FontNames& fonts) { fonts.insert(names.be
 // Held, so that no other shape comes to the address of one kept here.
 class NamedShapes {
  public:
-  void add(const std::shared_ptr<const void>& shape, const FontNames& names, FontNames& fonts) {
+  template <class Shape>
+  void add(const std::shared_ptr<Shape>& shape, const FontNames& names, FontNames& fonts) {
     if (!names.empty() && first(shape)) add_fonts(names, fonts);
   }
-  // Whether `shape` is met for the first time since it was last kept; it is kept now.
-  bool first(const std::shared_ptr<const void>& shape) {
-    if (held_.find_if([&](const std::shared_ptr<const void>& held) { return held.get() == shape.get(); }) != nullptr)
+  // Whether `shape` is met for the first time since it was last kept; it is kept now. Compared
+  // where it lies: a shape met again takes no count.
+  template <class Shape>
+  bool first(const std::shared_ptr<Shape>& shape) {
+    const void* raw = shape.get();
+    if (held_.find_if([raw](const std::shared_ptr<const void>& held) { return held.get() == raw; }) != nullptr)
       return false;
     held_.keep(shape);
     return true;
@@ -335,10 +339,14 @@ class AttributeMaps {
 
 // Text runs of a story mostly carry a few attribute maps over and over: each is converted once
 // and shared by the runs that carry it.
-Result<SharedMap, std::string> to_attribute_map(json::Object attributes) {
-  // Every paragraph end and most embeds carry none: one map stands for all of them.
+// Every paragraph end and most embeds carry no attributes: one map stands for all of them.
+const SharedMap& no_attribute_map() {
   static const SharedMap kNone = std::make_shared<const crdt::ValueMap>();
-  if (attributes.empty()) return kNone;
+  return kNone;
+}
+
+Result<SharedMap, std::string> to_attribute_map(json::Object attributes) {
+  if (attributes.empty()) return no_attribute_map();
   AttributeMaps& maps = thread_scratch<AttributeMaps>();
   if (const SharedMap* known = maps.find(attributes)) return *known;
   // Only a small set is kept: a hostile document's may be large, and this outlives the call.
@@ -467,23 +475,7 @@ class InsertionBuilder {
 
   Status<std::string> add(SeededSegment& segment) {
     if (segment.is_text()) {
-      // Attributes equal to the pending ones named their fonts when they became pending (or
-      // are the empty map), so only new attributes are searched. Segments of one look share
-      // their attributes, which are then equal without a comparison.
-      const AttributeShape* shape = segment.shared_attributes.get();
-      const json::Object& attributes = shape != nullptr ? shape->attributes : segment.attributes;
-      if (!(shape != nullptr && shape == pending_shape_.get()) && !(attributes == pending_attributes())) {
-        // A look's attributes name the same families wherever its segments stand.
-        if (shape == nullptr || named_.first(segment.shared_attributes)) collect_object_fonts(attributes);
-        if (!pending_empty()) QMD_TRY(flush());
-        if (shape != nullptr) {
-          pending_shape_ = std::move(segment.shared_attributes);
-          if (!pending_attributes_.empty()) pending_attributes_ = json::Object();
-        } else {
-          pending_shape_.reset();
-          pending_attributes_ = std::move(segment.attributes);
-        }
-      }
+      QMD_TRY(pend_attributes(std::move(segment.shared_attributes), segment.attributes));
       // A run of one segment takes its text rather than a copy, or, of a borrowed text, where
       // it lies. Well-formed texts joined are well-formed, their units the sum of theirs.
       if (pending_empty()) {
@@ -498,50 +490,47 @@ class InsertionBuilder {
         pending_measured_ = segment.measured;
         pending_units_ = segment.length;
       } else {
-        if (!pending_borrowed_.empty()) {
-          pending_text_.assign(pending_borrowed_);
-          pending_borrowed_ = {};
-        }
-        pending_text_ += segment.text_view();
-        pending_measured_ = pending_measured_ && segment.measured;
-        pending_units_ += segment.length;
+        join_text(segment.text_view(), segment.length, segment.measured);
       }
       return Ok{};
     }
-    collect_object_fonts(segment.attributes);
     SeededEmbed& embed = std::get<SeededEmbed>(segment.content);
-    QMD_TRY(flush());
+    return add_embed(embed.kind, embed.payload, embed.ready.get(), segment.attributes);
+  }
+
+  // What add gives a text segment of a look's shared attributes and a borrowed text (not empty),
+  // without the segment: the text stays where it lies until the builder is finished.
+  Status<std::string> add_text(std::string_view text, const std::shared_ptr<const AttributeShape>& shape,
+                               uint32_t units, bool measured) {
+    static json::Object kNoAttributes;
+    QMD_TRY(pend_attributes(shape, kNoAttributes));
+    if (pending_empty()) {
+      pending_borrowed_ = text;
+      pending_measured_ = measured;
+      pending_units_ = units;
+    } else {
+      join_text(text, units, measured);
+    }
+    return Ok{};
+  }
+
+  // What add gives the pilcrow embed of no marks and no attributes holding `ready`, without the
+  // segment; the pilcrow's run records and identity are taken.
+  Status<std::string> add_pilcrow(ReadyPilcrow& ready) {
     if constexpr (Sink::kKindFirst) {
-      // Found before the own values are taken from the pilcrow, which then holds no run records.
-      const std::shared_ptr<const crdt::PreparedEntries>* prepared =
-          embed.ready && std::string_view(embed.kind) == "pilcrow" ? &prepared_of(*embed.ready) : nullptr;
-      if (prepared != nullptr && *prepared != nullptr) {
-        QMD_TRY(name_ready_pilcrow(*embed.ready, fonts_, named_));
-        Entries own = ready_own_values(*embed.ready);
-        QMD_TRY_ASSIGN(SharedMap attributes, to_attribute_map(std::move(segment.attributes)));
-        sink_.prepared_embed(*prepared, std::move(own), attributes);
+      // add_embed's road for prepared entries, without a kind, payload and attributes to take.
+      if (const auto& prepared = prepared_of(ready); prepared != nullptr) {
+        QMD_TRY(flush());
+        QMD_TRY(name_ready_pilcrow(ready, fonts_, named_));
+        sink_.prepared_embed(prepared, ready_own_values(ready), no_attribute_map());
         position_ = advanced(position_, 1);
         return Ok{};
       }
     }
-    std::vector<std::pair<std::string, crdt::Value>> entries;
-    const size_t kind_entries = Sink::kKindFirst ? 1 : 0;
-    entries.reserve(kind_entries + (embed.ready ? ready_entries(*embed.ready) : embed.payload.size()));
-    if constexpr (Sink::kKindFirst) entries.emplace_back("_kind", crdt::Value(embed.kind));
-    if (embed.ready) {
-      QMD_TRY(add_ready_pilcrow(*embed.ready, entries, fonts_, named_));
-    } else if (std::string_view(embed.kind) == "table") {
-      QMD_TRY(convert_table_payload(embed.payload, fonts_, tables_, entries));
-    } else {
-      // The payload's families are named as it converts: one walk of it, not two. A payload
-      // that fails to convert fails the story, and the families go with it.
-      const edit::MemberWatch fonts{&note_entry_fonts, &fonts_};
-      QMD_TRY(convert_payload(embed.payload, fonts, entries));
-    }
-    QMD_TRY_ASSIGN(SharedMap attributes, to_attribute_map(std::move(segment.attributes)));
-    sink_.embed(std::move(embed.kind), std::move(entries), std::move(attributes), position_);
-    position_ = advanced(position_, 1);
-    return Ok{};
+    std::string kind("pilcrow");
+    json::Object payload;
+    json::Object attributes;
+    return add_embed(kind, payload, &ready, attributes);
   }
 
   // An empty pending run keeps its attributes: the next text segment is not compared with them.
@@ -570,6 +559,79 @@ class InsertionBuilder {
   }
 
  private:
+  // The attributes of a text to come made those of the pending run, which is flushed first when
+  // they differ. `shape` is a look's shared attributes, else null and `own` the text's own; the
+  // one that becomes pending is taken. Attributes equal to the pending ones named their fonts
+  // when they became pending (or are the empty map), so only new attributes are searched. Texts
+  // of one look share their attributes, which are then equal without a comparison.
+  template <class Shape>
+  Status<std::string> pend_attributes(Shape&& shape, json::Object& own) {
+    const AttributeShape* raw = shape.get();
+    const json::Object& attributes = raw != nullptr ? raw->attributes : own;
+    if ((raw != nullptr && raw == pending_shape_.get()) || attributes == pending_attributes()) return Ok{};
+    // A look's attributes name the same families wherever its texts stand.
+    if (raw == nullptr || named_.first(shape)) collect_object_fonts(attributes);
+    if (!pending_empty()) QMD_TRY(flush());
+    if (raw != nullptr) {
+      pending_shape_ = std::forward<Shape>(shape);
+      if (!pending_attributes_.empty()) pending_attributes_ = json::Object();
+    } else {
+      pending_shape_.reset();
+      pending_attributes_ = std::move(own);
+    }
+    return Ok{};
+  }
+
+  // A text joined to the pending run, which holds one already.
+  void join_text(std::string_view text, uint32_t units, bool measured) {
+    if (!pending_borrowed_.empty()) {
+      pending_text_.assign(pending_borrowed_);
+      pending_borrowed_ = {};
+    }
+    pending_text_ += text;
+    pending_measured_ = pending_measured_ && measured;
+    pending_units_ += units;
+  }
+
+  // An embed of `kind` with its payload, or the parts of a ready pilcrow, and its attributes;
+  // the kind, payload, pilcrow parts and attributes are taken.
+  Status<std::string> add_embed(std::string& kind, json::Object& payload, ReadyPilcrow* ready,
+                                json::Object& attributes) {
+    collect_object_fonts(attributes);
+    QMD_TRY(flush());
+    if constexpr (Sink::kKindFirst) {
+      // Found before the own values are taken from the pilcrow, which then holds no run records.
+      const std::shared_ptr<const crdt::PreparedEntries>* prepared =
+          ready != nullptr && std::string_view(kind) == "pilcrow" ? &prepared_of(*ready) : nullptr;
+      if (prepared != nullptr && *prepared != nullptr) {
+        QMD_TRY(name_ready_pilcrow(*ready, fonts_, named_));
+        Entries own = ready_own_values(*ready);
+        QMD_TRY_ASSIGN(SharedMap shared, to_attribute_map(std::move(attributes)));
+        sink_.prepared_embed(*prepared, std::move(own), shared);
+        position_ = advanced(position_, 1);
+        return Ok{};
+      }
+    }
+    std::vector<std::pair<std::string, crdt::Value>> entries;
+    const size_t kind_entries = Sink::kKindFirst ? 1 : 0;
+    entries.reserve(kind_entries + (ready != nullptr ? ready_entries(*ready) : payload.size()));
+    if constexpr (Sink::kKindFirst) entries.emplace_back("_kind", crdt::Value(kind));
+    if (ready != nullptr) {
+      QMD_TRY(add_ready_pilcrow(*ready, entries, fonts_, named_));
+    } else if (std::string_view(kind) == "table") {
+      QMD_TRY(convert_table_payload(payload, fonts_, tables_, entries));
+    } else {
+      // The payload's families are named as it converts: one walk of it, not two. A payload
+      // that fails to convert fails the story, and the families go with it.
+      const edit::MemberWatch fonts{&note_entry_fonts, &fonts_};
+      QMD_TRY(convert_payload(payload, fonts, entries));
+    }
+    QMD_TRY_ASSIGN(SharedMap shared, to_attribute_map(std::move(attributes)));
+    sink_.embed(std::move(kind), std::move(entries), std::move(shared), position_);
+    position_ = advanced(position_, 1);
+    return Ok{};
+  }
+
   void collect_object_fonts(const json::Object& object) {
     for (const json::ObjectMember& m : object) {
       collect_entry_fonts(m.key, m.value, fonts_);
@@ -738,6 +800,18 @@ Status<std::string> FreshStoryBuilder::add(std::vector<SeededSegment>& segments)
   return added;
 }
 
+Status<std::string> FreshStoryBuilder::add_text(std::string_view text, const std::shared_ptr<const AttributeShape>& shape,
+                                                uint32_t units, bool measured) {
+  // Room as add_segments makes it for a list of one.
+  parts_->sink.reserve(1);
+  return parts_->builder.add_text(text, shape, units, measured);
+}
+
+Status<std::string> FreshStoryBuilder::add_pilcrow(ReadyPilcrow& pilcrow) {
+  parts_->sink.reserve(1);
+  return parts_->builder.add_pilcrow(pilcrow);
+}
+
 size_t FreshStoryBuilder::pieces() const { return parts_->sink.story.pieces.size(); }
 
 void FreshStoryBuilder::reserve_pieces(size_t n) {
@@ -754,8 +828,13 @@ Result<FreshStoryContent, std::string> FreshStoryBuilder::finish(std::string sto
   out.story = std::move(parts_->sink.story);
   out.story.story_id = std::move(story_id);
   out.story.comments = comment_ops(groups);
-  parts_.reset();
   return out;
+}
+
+void FreshStoryBuilder::renew() {
+  // Made again in the room the last one had: the parts are large, and a story's cells are many.
+  std::destroy_at(parts_.get());
+  std::construct_at(parts_.get());
 }
 
 Result<FreshStoryContent, std::string> build_fresh_story(SeededStory story) {

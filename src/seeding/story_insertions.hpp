@@ -124,11 +124,21 @@ class FreshStoryBuilder {
   // batch the caller seeds next (which then moves no segment as it grows). Fails as
   // build_fresh_story does, and a builder that failed is not used again.
   Status<std::string> add(std::vector<SeededSegment>& segments);
+  // What add gives a list of one text segment of a look's shared attributes whose text (not
+  // empty) is borrowed, `units` long and measured or not (SeededSegment::measured): the text
+  // stays where it lies until the content is finished.
+  Status<std::string> add_text(std::string_view text, const std::shared_ptr<const AttributeShape>& shape,
+                               uint32_t units, bool measured);
+  // What add gives a list of one pilcrow of no marks and no attributes made ready; its run
+  // records and identity are taken, the rest left for the next pilcrow to reuse.
+  Status<std::string> add_pilcrow(ReadyPilcrow& pilcrow);
   // The pieces made so far, and room for `n` of them in all (none below the room there is).
   size_t pieces() const;
   void reserve_pieces(size_t n);
-  // The content as `story_id`, with the comments of `groups`; the builder is spent.
+  // The content as `story_id`, with the comments of `groups`; the builder is spent until renewed.
   Result<FreshStoryContent, std::string> finish(std::string story_id, std::vector<RangeGroup> groups);
+  // The builder as a new one is, spent or failed before or not.
+  void renew();
 
  private:
   struct Parts;

@@ -14,6 +14,8 @@
 #include "seeding/direct_paragraphs.hpp"
 #include "seeding/document_seeding.hpp"
 #include "seeding/json_lookup.hpp"
+#include "seeding/story_block_seeding.hpp"
+#include "seeding/story_insertions.hpp"
 #include "package_stories.hpp"
 
 namespace qmd::seeding::direct_paragraph_seeding_test {
@@ -558,6 +560,57 @@ TEST(DirectParagraphSeeding, LongBodiesSeedTheSameAheadAndAcrossWindows) {
     if (i % 500 == 7) body += R"(<w:p><w:bookmarkStart w:id="2" w:name="b"/>)" + run("", "<w:t>b</w:t>") + "</w:p>";
   }
   expect_same_roads(mixed_package(body + "<w:sectPr/>"), {1000, kBodyWindowBlocks});
+}
+
+// A body made into its content as it is seeded takes its paragraphs of plain runs straight into
+// that content, without segments: the body's length, the ranges of a comment on either side of
+// them and the content itself come out as from the body's segments seeded whole, whether the
+// body is made a block at a time or in one window.
+TEST(DirectParagraphSeeding, ParagraphsTakenIntoABodysContentKeepItsLengthAndComments) {
+  const std::string noted = R"(<w:p><w:commentRangeStart w:id="3"/><w:r><w:t>noted</w:t></w:r>)"
+                            R"(<w:commentRangeEnd w:id="3"/></w:p>)";
+  const std::string bytes = package_bytes(
+      paragraph("first", "00000001") + noted + R"(<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>bé</w:t><w:tab/></w:r>)" +
+          run("", "<w:t>tween</w:t>") + "</w:p>" + paragraph("again", "00000002") + noted,
+      {{"rId5", "comments", "comments.xml"}},
+      {{"word/comments.xml", story_part("w:comments", R"(<w:comment w:id="3">)" + paragraph("Why?") + "</w:comment>")}});
+  auto whole = seed_package(bytes);
+  ASSERT_TRUE(whole.ok());
+  SeededStory body = whole->context.stories.front();
+  ASSERT_EQ(body.story_id, "body");
+  const uint32_t length = story_length(body);
+  ASSERT_EQ(body.range_groups.size(), 1u);
+  ASSERT_EQ(body.range_groups[0].ranges.size(), 2u);
+  auto built = build_fresh_story(body);
+  ASSERT_TRUE(built.ok());
+  for (size_t window : {size_t{1}, kBodyWindowBlocks}) {
+    SCOPED_TRACE(window);
+    auto pieces = seed_package(bytes, ItemOrder::model, window, ParagraphRoad::direct, BodyContent::pieces);
+    ASSERT_TRUE(pieces.ok());
+    const SeededStory& drained = pieces->context.stories.front();
+    EXPECT_EQ(drained.length, length);
+    EXPECT_EQ(drained.range_groups, body.range_groups);
+    ASSERT_FALSE(pieces->drained.built.empty());
+    const edit::FreshStory& story = pieces->drained.built.front().story;
+    ASSERT_EQ(story.comments.size(), built->story.comments.size());
+    for (size_t c = 0; c < story.comments.size(); ++c) EXPECT_EQ(story.comments[c].ranges, built->story.comments[c].ranges);
+    ASSERT_EQ(story.pieces.size(), built->story.pieces.size());
+    for (size_t i = 0; i < story.pieces.size(); ++i) {
+      const crdt::BulkInsert& a = story.pieces[i];
+      const crdt::BulkInsert& b = built->story.pieces[i];
+      EXPECT_EQ(a.held_text, b.held_text) << i;
+      EXPECT_EQ(a.units, b.units) << i;
+      EXPECT_EQ(a.embed, b.embed) << i;
+      // Prepared or not, the same entries in the same order.
+      const auto entries_of = [](const crdt::BulkInsert& piece) {
+        std::vector<std::pair<std::string, crdt::Value>> out;
+        piece.for_each_entry([&](std::string_view key, const crdt::Value& value) { out.emplace_back(key, value); });
+        return out;
+      };
+      EXPECT_TRUE(entries_of(a) == entries_of(b)) << i;
+      EXPECT_TRUE(a.attributes_in_use() == b.attributes_in_use()) << i;
+    }
+  }
 }
 
 }  // namespace
