@@ -1,6 +1,10 @@
 #include "base/freed_memory.hpp"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdint>
 
 namespace qmd {
 
@@ -30,6 +34,16 @@ FreesHandedBack::FreesHandedBack() noexcept {
 
 FreesHandedBack::~FreesHandedBack() {
   if (end_ != nullptr) end_();
+}
+
+std::byte* hand_back_pages(std::byte* begin, size_t bytes) noexcept {
+  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) / page * page;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(begin) + bytes) / page * page;
+  if (end <= first) return reinterpret_cast<std::byte*>(first);
+  // Only advice: pages it fails to hand back simply stay.
+  madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+  return reinterpret_cast<std::byte*>(end);
 }
 
 }  // namespace qmd

@@ -1,6 +1,8 @@
 // Handing the engine's freed memory back to the system between two stages of one call.
 #pragma once
 
+#include <cstddef>
+
 namespace qmd {
 
 // The allocator the engine's memory comes from may hold the pages a stage freed for a while, for
@@ -33,5 +35,12 @@ class FreesHandedBack {
 };
 // Both or neither: `begin` when a burst starts, `end` when it ends.
 void set_frees_handed_back(MemoryRelease begin, MemoryRelease end) noexcept;
+
+// Hands the whole pages inside [begin, begin + bytes) back to the system at once, the memory
+// staying allocated: for the front of a long list whose objects have no destructor to run and
+// that nothing reads again (behind a reader that never looks back), so that the list's room goes
+// as it is read, without the copy a smaller list would cost. The range reads as zeros afterwards.
+// Gives the end of the last page handed back, or `begin` rounded up to a page when none was.
+std::byte* hand_back_pages(std::byte* begin, size_t bytes) noexcept;
 
 }  // namespace qmd

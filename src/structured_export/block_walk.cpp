@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <span>
+#include <type_traits>
 #include <utility>
 
+#include "base/freed_memory.hpp"
 #include "docx_edit/story_content.hpp"
 #include "docx_source/control_metadata.hpp"
 #include "docx_source/story_source_map.hpp"
@@ -21,6 +23,12 @@ using structured::Block;
 using structured::DiagnosticCode;
 using structured::DiagnosticSeverity;
 using structured::RevisionView;
+
+// The room of the segments behind a walk goes back once this much of it is whole pages: a cell's
+// or a short story's list is left as it is.
+constexpr size_t kSegmentBytesHandedBack = size_t{256} << 10;
+static_assert(std::is_trivially_destructible_v<edit::StorySegment>,
+              "a segment whose room went back is never read, not even by a destructor");
 
 structured::SectionBreakType section_break_type(const WalkContext& ctx, size_t section) {
   if (section >= ctx.sections.size() || !ctx.sections[section].break_type) {
@@ -149,7 +157,20 @@ class Walker {
         if (!own.held.empty() && own.held.front().data() == segment.text.data()) own.held.pop_front();
         segment.text = {};
       }
+      hand_back_released_segments(own);
     }
+  }
+
+  // The segments behind every reader are never read again, so their room goes back to the system
+  // a whole page at a time as the walk passes it: a long body's segments (about 10 MiB at 50,000
+  // paragraphs) stood to the walk's end beside the growing result, and a list made anew for the
+  // segments still ahead stood beside the whole one as it was made.
+  void hand_back_released_segments(edit::StoryContent& own) {
+    auto* segments = reinterpret_cast<std::byte*>(own.segments.data());
+    std::byte* released_end = segments + released_ * sizeof(edit::StorySegment);
+    std::byte* from = handed_back_ != nullptr ? handed_back_ : segments;
+    if (released_end - from < static_cast<ptrdiff_t>(kSegmentBytesHandedBack)) return;
+    handed_back_ = hand_back_pages(from, static_cast<size_t>(released_end - from));
   }
 
   void skip_before(uint32_t position) {
@@ -418,6 +439,7 @@ class Walker {
   const BlockWalk& walk_;
   const std::vector<edit::StorySegment>& segments_;
   size_t released_ = 0;  // the items before it have let their texts go
+  std::byte* handed_back_ = nullptr;  // the end of the released items' pages handed back
   MarkAttributes seen_marks_;  // the room for a mark's entries, between paragraphs
   ParagraphProjection* seen_mark_ = nullptr;  // the paragraph holding that room
   size_t cursor_ = 0;

@@ -278,6 +278,60 @@ TEST(DocumentReads, MarkdownRenderedInWindows) {
   }
 }
 
+// The words "word", "cell" and "ctrl" followed by digits, in the order the text holds them.
+std::vector<std::string> words_in_order(std::string_view text) {
+  std::vector<std::string> words;
+  for (size_t i = 0; i < text.size();) {
+    const bool starts = text.compare(i, 4, "word") == 0 || text.compare(i, 4, "cell") == 0 ||
+                        text.compare(i, 4, "ctrl") == 0;
+    if (!starts || i + 4 >= text.size() || text[i + 4] < '0' || text[i + 4] > '9') {
+      ++i;
+      continue;
+    }
+    size_t end = i + 4;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    words.emplace_back(text.substr(i, end - i));
+    i = end;
+  }
+  return words;
+}
+
+// A body long enough that its walk hands the room of the read's segments behind it back several
+// times over, with tables and block controls between paragraphs on both sides of each page: every
+// paragraph's and cell's text comes out once, in the body's order, in the Markdown and in the
+// structured export alike, and both answer as the reference road does.
+TEST(DocumentReads, ALongBodyReadsWholePastTheSegmentsHandedBack) {
+  std::string body;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 12000; ++i) {
+    const std::string n = std::to_string(i);
+    body += para("word" + n);
+    expected.push_back("word" + n);
+    if (i % 397 == 5) {
+      body += "<w:tbl><w:tr><w:tc>" + para("cell" + n) + "</w:tc></w:tr></w:tbl>";
+      expected.push_back("cell" + n);
+    }
+    if (i % 701 == 9) {
+      body += tagged("t", para("ctrl" + n));
+      expected.push_back("ctrl" + n);
+    }
+  }
+  auto opened = open_document(package_of(body), opc::ParseLimits{});
+  ASSERT_TRUE(opened.ok());
+  const OpenedDocument& doc = **opened;
+  structured_export::ExportRequest request;
+  request.max_bytes = 67108864;
+  request.max_blocks = 1000000;
+  auto markdown = export_markdown_result(doc, request);
+  ASSERT_TRUE(markdown.ok());
+  ASSERT_FALSE(markdown.value().truncated);
+  EXPECT_EQ(words_in_order(markdown.value().markdown), expected);
+  auto structured = export_structured(doc, request);
+  ASSERT_TRUE(structured.ok());
+  EXPECT_EQ(words_in_order(structured.value()), expected);
+  EXPECT_EQ(qmd::testing::road_difference(doc, request), "");
+}
+
 // QMD_DOCUMENT_READS_SHARD ("K/N") takes every Nth package from the Kth, by name: the corpus is
 // read in shards side by side, since read whole it was the slowest test under the sanitizers.
 TEST(DocumentReads, EveryCorpusPackage) {
