@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -64,5 +65,8 @@ struct FreshStory {
   std::vector<std::shared_ptr<const char[]>> held_texts;
   // Made by create_fresh_stories with that paragraph end removed already: the write leaves it.
   bool paragraph_end_removed = false;
+  // The story's text as create_fresh_stories made it, so that the write need not look it up
+  // again; the write looks it up all the same once this one is deleted.
+  std::optional<crdt::Text> made;
 };
 }  // namespace qmd::edit

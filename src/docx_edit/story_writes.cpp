@@ -364,7 +364,10 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
     const std::string story_id = story.story_id;
     return write_story_ops(txn, story_id, fresh_story_operations(std::move(story)));
   }
-  auto found = story_text(txn, story.story_id);
+  // A text of this document that is not deleted still stands under its key: a key written again
+  // or removed deletes what it held.
+  auto found = story.made && !story.made->deleted(txn) ? Result<crdt::Text, StoryEditError>(*story.made)
+                                                       : story_text(txn, story.story_id);
   if (!found.ok()) return make_err(lift_story_edit_error(std::move(found).error()));
   crdt::Text& text = found.value();
   if (!story.paragraph_end_removed) {
