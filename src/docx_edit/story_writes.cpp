@@ -365,12 +365,12 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
     return write_story_ops(txn, story_id, fresh_story_operations(std::move(story)));
   }
   // A text of this document that is not deleted still stands under its key: a key written again
-  // or removed deletes what it held.
-  auto found = story.made && !story.made->deleted(txn) ? Result<crdt::Text, StoryEditError>(*story.made)
-                                                       : story_text(txn, story.story_id);
+  // or removed deletes what it held. A story made again since holds a paragraph end of its own.
+  const bool made_here = story.made && !story.made->deleted(txn);
+  auto found = made_here ? Result<crdt::Text, StoryEditError>(*story.made) : story_text(txn, story.story_id);
   if (!found.ok()) return make_err(lift_story_edit_error(std::move(found).error()));
   crdt::Text& text = found.value();
-  if (!story.paragraph_end_removed) {
+  if (!story.paragraph_end_removed || (story.made && !made_here)) {
     const uint32_t length = text.len(txn);
     if (length < 1 || !text.remove(txn, 0, 1).ok()) return make_err(DocumentEditError{IndexOutsideStory{1, length}});
   }

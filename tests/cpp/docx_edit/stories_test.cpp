@@ -497,7 +497,8 @@ TEST(Stories, PreparedParagraphEndsAreWrittenAsTheirOperationsWould) {
 // Stories made for their fresh writes and stories made as create_stories makes them end alike
 // once written, item ids, clocks and the next paragraph id included, and fail alike: well-formed
 // and not well-formed stories side by side, an empty one, ids that repeat, name a story already
-// there or differ from the stories'.
+// there or differ from the stories', and a story taken away, or taken away and made again,
+// between the making and the write.
 TEST(Stories, StoriesMadeForTheirFreshWritesEndAsStoriesMadeThenWritten) {
   auto fresh = [](std::string id, bool well_formed) {
     FreshStory story;
@@ -512,12 +513,16 @@ TEST(Stories, StoriesMadeForTheirFreshWritesEndAsStoriesMadeThenWritten) {
     std::vector<std::string> ids;
     std::vector<std::pair<std::string, bool>> stories;  // id, well-formed
     bool written = true;
+    std::string removed = {};  // a story removed once made
+    bool remade = false;       // and made again, an empty text
   };
   const Case cases[] = {
       {{}, {"a", "b", "c"}, {{"a", true}, {"b", false}, {"c", true}}},
       {{}, {"a", "a"}, {{"a", true}, {"a", true}}, false},
       {{"b"}, {"a", "b"}, {{"a", true}, {"b", true}}, false},
       {{}, {"a", "b"}, {{"b", true}, {"a", true}}},
+      {{}, {"a", "b"}, {{"a", true}, {"b", true}}, false, "b"},
+      {{}, {"a", "b"}, {{"a", true}, {"b", true}}, false, "b", true},
   };
   const std::string_view roots[] = {kStoriesRoot, kCommentsRoot};
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -531,6 +536,12 @@ TEST(Stories, StoriesMadeForTheirFreshWritesEndAsStoriesMadeThenWritten) {
       if (i == 0) stories.back().pieces.clear();
       const Status<StoryEditError> created =
           road == 0 ? create_stories(*doc, cases[i].ids) : create_fresh_stories(*doc, cases[i].ids, stories);
+      if (created.ok() && !cases[i].removed.empty()) {
+        auto txn = doc->doc().write("elsewhere");
+        crdt::Map root = *txn.value().root_map(kStoriesRoot);
+        ASSERT_TRUE(root.remove(txn.value(), cases[i].removed).ok());
+        if (cases[i].remade) ASSERT_TRUE(root.insert_text(txn.value(), cases[i].removed).ok());
+      }
       std::string& state = states[road];
       state = created.ok() ? failure(apply_fresh_stories(*doc, std::move(stories), EditOrigin::Local))
                            : story_edit_error_display(created.error());
