@@ -610,7 +610,7 @@ Status<CrdtError> Text::insert_removed_embed(WriteTxn& txn, uint32_t entries) {
   p.content = type;
   p.deleted = true;
   p.embed = true;
-  s.replace(at.piece, at.piece, {p});
+  s.replace(at.piece, at.piece, std::span<const Piece>(&p, 1));
   ++d.deleted_in_txn;
   d.note_change(ref_.index);
   return Ok{};

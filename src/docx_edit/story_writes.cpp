@@ -1,6 +1,7 @@
 #include "docx_edit/story_writes.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -349,6 +350,47 @@ bool drops_identity_entry(const crdt::BulkInsert& piece, RecentRing<PreparedFact
   return false;
 }
 
+// Per attribute name of a story's pieces: whether some unit sets it, which is when its formatting
+// pass would change a unit. A story's pieces carry a handful of names, kept in a short list; a
+// story of many names keeps them in a tree past that. The names are the pieces' own keys, which
+// outlive the list.
+class AttributeNames {
+ public:
+  void see(std::string_view name, bool sets) {
+    if (tree_.empty()) {
+      for (size_t i = 0; i < used_; ++i) {
+        if (few_[i].first == name) {
+          few_[i].second = few_[i].second || sets;
+          return;
+        }
+      }
+      if (used_ < kFew) {
+        few_[used_++] = {name, sets};
+        return;
+      }
+      tree_.insert(few_.begin(), few_.end());
+    }
+    auto it = tree_.try_emplace(name, false).first;
+    it->second = it->second || sets;
+  }
+  // The names that some unit sets.
+  uint32_t setting() const {
+    uint32_t n = 0;
+    if (tree_.empty()) {
+      for (size_t i = 0; i < used_; ++i) n += few_[i].second ? 1 : 0;
+    } else {
+      for (const auto& [name, sets] : tree_) n += sets ? 1 : 0;
+    }
+    return n;
+  }
+
+ private:
+  static constexpr size_t kFew = 16;
+  std::array<std::pair<std::string_view, bool>, kFew> few_{};
+  size_t used_ = 0;
+  std::map<std::string_view, bool> tree_;
+};
+
 Result<crdt::WriteTxn, DocumentEditError> open_write(EditingDoc& doc, EditOrigin origin) {
   auto opened = doc.doc().write(doc.origin_bytes(origin));
   // Only an edit started while another one is open meets a transaction already open.
@@ -375,9 +417,7 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
     if (length < 1 || !text.remove(txn, 0, 1).ok()) return make_err(DocumentEditError{IndexOutsideStory{1, length}});
   }
   if (!story.pieces.empty()) {
-    // Per attribute name: whether some unit sets it, which is when its formatting pass would
-    // change a unit.
-    std::map<std::string, bool, std::less<>> names;
+    AttributeNames names;
     const crdt::ValueMap* previous = nullptr;
     // Shared maps whose names are in `names` already: naming one again changes nothing.
     RecentRing<const crdt::ValueMap*, 8> named;
@@ -396,19 +436,14 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
         continue;
       }
       if (previous == nullptr || (previous != &attributes && !crdt::identical(*previous, attributes))) {
-        for (const auto& [name, value] : attributes) {
-          auto it = names.try_emplace(name, false).first;
-          it->second = it->second || !value.is_null();
-        }
+        for (const auto& [name, value] : attributes) names.see(name, !value.is_null());
         if (shared) named.keep(&attributes);
       }
       previous = &attributes;
     }
     const uint32_t before = text.len(txn);
     if (!text.insert_bulk(txn, 0, story.pieces).ok()) return make_err(DocumentEditError{IndexOutsideStory{0, before}});
-    uint32_t changing = 0;
-    for (const auto& [name, sets] : names) changing += sets ? 1 : 0;
-    if (!text.record_formatting_items(txn, changing).ok()) {
+    if (!text.record_formatting_items(txn, names.setting()).ok()) {
       return make_err(DocumentEditError{IndexOutsideStory{0, text.len(txn)}});
     }
   }

@@ -427,6 +427,16 @@ TEST(Stories, AFreshStoryIsWrittenAsItsOperationsWould) {
                    "a text content control holds its text as content; fill it with setContentControlText"});
   cases.push_back({"missing", {crdt::BulkInsert::run("x", {})}, true, {}, "story missing was not found"});
   cases.push_back({"body", {}});
+  // More attribute names than a story mostly carries, some of them only ever null: each name set
+  // somewhere is one formatting pass, and clocks follow them.
+  Case many{"body", {}};
+  for (int k = 0; k < 40; ++k) {
+    ValueMap attributes;
+    attributes.put("n" + std::to_string(k % 23), k % 5 == 0 ? Value(nullptr) : Value(k));
+    attributes.put("z" + std::to_string(k % 3), nullptr);
+    many.pieces.push_back(crdt::BulkInsert::run("r", std::move(attributes)));
+  }
+  cases.push_back(std::move(many));
   const std::string_view roots[] = {kStoriesRoot, kCommentsRoot};
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
