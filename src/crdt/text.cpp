@@ -616,14 +616,18 @@ Status<CrdtError> Text::insert_removed_embed(WriteTxn& txn, uint32_t entries) {
   return Ok{};
 }
 
-Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces) {
+Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces, BulkMemo* memo) {
   QMD_TRY_ASSIGN(const std::vector<uint32_t> embeds, apply_steps(txn, ref_, BulkSteps(index, pieces)));
   // The maps were made by this transaction: nothing else can have written or deleted them.
   DocState& d = *detail::state_of(txn);
   size_t next = 0;
-  // The shared values of the prepared entries met last: the pieces hold them for the call, so an
-  // address kept here is no other entries' while it lasts.
-  RecentRing<std::pair<const PreparedEntries*, const detail::SharedValues*>, 4> sets;
+  // The shared values of the prepared entries met last: the pieces hold them for the call (and
+  // the writer for the memo's life), so an address kept here is no other entries' while it lasts.
+  BulkMemo local;
+  BulkMemo& kept = memo != nullptr ? *memo : local;
+  if (kept.doc_ != ref_.doc) kept = BulkMemo{};
+  kept.doc_ = ref_.doc;
+  auto& sets = kept.sets_;
   for (BulkInsert& p : pieces) {
     // A run held elsewhere (BulkInsert::held_text) has no text of its own to free.
     if (!p.text.empty() || p.text.capacity() > std::string().capacity()) std::string().swap(p.text);

@@ -401,7 +401,11 @@ Result<crdt::WriteTxn, DocumentEditError> open_write(EditingDoc& doc, EditOrigin
 // What StoryWriter does with a fresh story's operations, without them: the removal is one
 // direct operation, the pieces one batch of well-formed insertions, each comment one direct
 // operation.
-Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory story) {
+// `memo` carries the shared values found to the next stories; `held` keeps the story's prepared
+// entries alive for it once the story is gone.
+Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory story, crdt::BulkMemo& memo,
+                                            std::vector<std::shared_ptr<const crdt::PreparedEntries>>& held) {
+  for (auto& prepared : story.prepared_entries) held.push_back(std::move(prepared));
   if (!story.well_formed) {
     const std::string story_id = story.story_id;
     return write_story_ops(txn, story_id, fresh_story_operations(std::move(story)));
@@ -442,7 +446,8 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
       previous = &attributes;
     }
     const uint32_t before = text.len(txn);
-    if (!text.insert_bulk(txn, 0, story.pieces).ok()) return make_err(DocumentEditError{IndexOutsideStory{0, before}});
+    if (!text.insert_bulk(txn, 0, story.pieces, &memo).ok())
+      return make_err(DocumentEditError{IndexOutsideStory{0, before}});
     if (!text.record_formatting_items(txn, names.setting()).ok()) {
       return make_err(DocumentEditError{IndexOutsideStory{0, text.len(txn)}});
     }
@@ -558,8 +563,11 @@ Status<DocumentEditError> apply_fresh_stories(EditingDoc& doc, std::vector<Fresh
                                               bool control_values_kept) {
   if (!control_values_kept && !fresh_stories_keep_control_values(stories))
     return make_err(DocumentEditError{document_edit::TextControlContent{}});
+  // The prepared entries outlive the memo: they go after it.
+  std::vector<std::shared_ptr<const crdt::PreparedEntries>> held;
+  crdt::BulkMemo memo;
   QMD_TRY_ASSIGN(crdt::WriteTxn txn, open_write(doc, origin));
-  for (FreshStory& story : stories) QMD_TRY(write_fresh_story(txn, std::move(story)));
+  for (FreshStory& story : stories) QMD_TRY(write_fresh_story(txn, std::move(story), memo, held));
   return Ok{};
 }
 
