@@ -122,8 +122,15 @@ void DocState::fill_new_map(uint32_t map, std::span<std::pair<std::string, Value
 const SharedValues* DocState::fill_prepared_map(uint32_t map, const PreparedEntries& prepared,
                                                 std::span<std::pair<std::string, Value>> own, const SharedValues* known) {
   assert(!types[map].root && types[map].item_clock >= clock_at_start);
+  EntryTable& table = types[map].entries;
+  // Shared values found before for the same prepared entries: those passed every check below but
+  // the embed's own count.
+  if (known != nullptr && own.size() == prepared.own.size() && table.size() == 0) {
+    table.fill_shared(table_arena, *known, own, take_clocks(prepared.entries.size()));
+    return known;
+  }
   const auto& shared = prepared.entries;
-  bool packs = types[map].entries.size() == 0 && !shared.empty() && shared.size() <= EntryTable::kFlatEntries &&
+  bool packs = table.size() == 0 && !shared.empty() && shared.size() <= EntryTable::kFlatEntries &&
                own.size() == prepared.own.size();
   for (size_t i = 0; packs && i < prepared.own.size(); ++i)
     packs = prepared.own[i] < shared.size() && (i == 0 || prepared.own[i - 1] < prepared.own[i]);
@@ -148,7 +155,7 @@ const SharedValues* DocState::fill_prepared_map(uint32_t map, const PreparedEntr
     return nullptr;
   }
   const uint64_t first = take_clocks(shared.size());
-  types[map].entries.fill_shared(table_arena, *known, own, first);
+  table.fill_shared(table_arena, *known, own, first);
   return known;
 }
 

@@ -99,7 +99,7 @@ struct TextStore {
   std::optional<UnitRef> find_clock(uint64_t clock);
   // The place right after `n` live units, before the tombstones that follow them.
   UnitRef cursor_after(uint32_t n);
-  void replace(size_t from, size_t to, const std::vector<Piece>& with);
+  void replace(size_t from, size_t to, std::span<const Piece> with);
   // The whole list replaced by `with`.
   void replace_all(std::vector<Piece>&& with);
   void clear();

@@ -238,7 +238,7 @@ class Splicer {
     }
     if (n == 0) return;
     const uint64_t clock = d_.take_clocks(n);
-    d_.note_units(clock, n, text_);
+    note_units(clock, n);
     Piece p;
     p.clock = clock;
     p.len = n;
@@ -252,7 +252,7 @@ class Splicer {
 
   uint32_t insert_map(uint32_t attrs) {
     const uint64_t clock = d_.take_clocks(1);
-    d_.note_units(clock, 1, text_);
+    note_units(clock, 1);
     const uint32_t type = d_.new_nested(TypeKind::map, text_, clock, {});
     Piece p;
     p.clock = clock;
@@ -267,6 +267,7 @@ class Splicer {
   }
 
   void finish() {
+    flush_units();
     size_t to = at_;
     if (pos_.units > 0) {
       const Piece& p = s_.pieces[at_];
@@ -357,6 +358,22 @@ class Splicer {
     }
   }
 
+  // The units a splice inserts take clocks one after another, nothing else taking any between
+  // them: they are noted as one range when the splice ends, which is what noting each gives.
+  void note_units(uint64_t clock, uint64_t n) {
+    if (units_len_ != 0 && units_clock_ + units_len_ == clock) {
+      units_len_ += n;
+      return;
+    }
+    flush_units();
+    units_clock_ = clock;
+    units_len_ = n;
+  }
+  void flush_units() {
+    if (units_len_ != 0) d_.note_units(units_clock_, units_len_, text_);
+    units_len_ = 0;
+  }
+
   DocState& d_;
   uint32_t text_;
   TextStore& s_;
@@ -364,6 +381,8 @@ class Splicer {
   size_t at_;
   InPiece pos_;  // the cursor's place in the piece at_
   std::vector<Piece> out_;
+  uint64_t units_clock_ = 0;
+  uint64_t units_len_ = 0;
   bool changed_ = false;
   bool formatted_ = false;
 };
@@ -443,7 +462,7 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
   // A bulk insertion's pieces share a few maps among them: a map met again keeps the id it was
   // given, without another lookup. Every map lives through the call, so an address seen here
   // names one map throughout.
-  RecentRing<std::pair<const ValueMap*, uint32_t>, 4> interned;
+  RecentRing<std::pair<const ValueMap*, uint32_t>, 8> interned;
   auto intern = [&](const ValueMap* m) -> uint32_t {
     if (m == nullptr || m->empty()) return 0;
     if (const auto* known = interned.find_if([m](const auto& entry) { return entry.first == m; })) return known->second;
@@ -591,22 +610,27 @@ Status<CrdtError> Text::insert_removed_embed(WriteTxn& txn, uint32_t entries) {
   p.content = type;
   p.deleted = true;
   p.embed = true;
-  s.replace(at.piece, at.piece, {p});
+  s.replace(at.piece, at.piece, std::span<const Piece>(&p, 1));
   ++d.deleted_in_txn;
   d.note_change(ref_.index);
   return Ok{};
 }
 
-Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces) {
+Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces, BulkMemo* memo) {
   QMD_TRY_ASSIGN(const std::vector<uint32_t> embeds, apply_steps(txn, ref_, BulkSteps(index, pieces)));
   // The maps were made by this transaction: nothing else can have written or deleted them.
   DocState& d = *detail::state_of(txn);
   size_t next = 0;
-  // The shared values of the prepared entries met last: the pieces hold them for the call, so an
-  // address kept here is no other entries' while it lasts.
-  RecentRing<std::pair<const PreparedEntries*, const detail::SharedValues*>, 4> sets;
+  // The shared values of the prepared entries met last: the pieces hold them for the call (and
+  // the writer for the memo's life), so an address kept here is no other entries' while it lasts.
+  BulkMemo local;
+  BulkMemo& kept = memo != nullptr ? *memo : local;
+  if (kept.doc_ != ref_.doc) kept = BulkMemo{};
+  kept.doc_ = ref_.doc;
+  auto& sets = kept.sets_;
   for (BulkInsert& p : pieces) {
-    std::string().swap(p.text);
+    // A run held elsewhere (BulkInsert::held_text) has no text of its own to free.
+    if (!p.text.empty() || p.text.capacity() > std::string().capacity()) std::string().swap(p.text);
     if (p.embed && p.prepared != nullptr) {
       const auto* known = sets.find_if([&](const auto& held) { return held.first == p.prepared; });
       const detail::SharedValues* shared = known != nullptr ? known->second : nullptr;

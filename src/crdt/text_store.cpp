@@ -63,7 +63,7 @@ UnitRef TextStore::cursor_after(uint32_t n) {
   return u;
 }
 
-void TextStore::replace(size_t from, size_t to, const std::vector<Piece>& with) {
+void TextStore::replace(size_t from, size_t to, std::span<const Piece> with) {
   const size_t removed = to - from;
   const auto at = pieces.begin() + static_cast<std::ptrdiff_t>(from);
   if (with.size() > removed) {

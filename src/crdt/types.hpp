@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/recent_ring.hpp"
 #include "base/result.hpp"
 #include "crdt/error.hpp"
 #include "crdt/value.hpp"
@@ -43,6 +44,7 @@ using TypeIdentity = std::variant<std::string, ItemId>;
 namespace detail {
 struct DocState;
 struct Slot;
+struct SharedValues;
 struct TypeRef {
   uint64_t doc = 0;  // the serial of the document, never 0 for a real handle
   uint32_t index = 0;
@@ -176,6 +178,20 @@ struct BulkInsert {
   }
 };
 
+// What the bulk insertions of one writer into one document find once for all of them: the
+// document's shared values of each set of prepared entries met (a story's paragraph ends and the
+// next story's are mostly filled from the same few). The writer keeps every set of prepared
+// entries its pieces point to alive, at its address, while the memo lasts.
+class BulkMemo {
+ public:
+  BulkMemo() = default;
+
+ private:
+  friend class Text;
+  uint64_t doc_ = 0;  // the serial of the document the sets are of
+  RecentRing<std::pair<const PreparedEntries*, const detail::SharedValues*>, 4> sets_;
+};
+
 struct Chunk;
 struct RelativePosition;
 enum class Assoc : uint8_t;
@@ -256,7 +272,8 @@ class Text : public SharedType {
   // delta of the pieces followed by a Map::insert of every entry. Checked whole before anything
   // is written, like a delta. A piece's text and entries are freed once written, so that a long
   // story's pieces do not stand whole beside what the document made of them.
-  Status<CrdtError> insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces);
+  // `memo`, when given, carries what the call finds to the writer's next calls.
+  Status<CrdtError> insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces, BulkMemo* memo = nullptr);
 
   // Runs of adjacent characters with the same attributes, and embeds, in order.
   std::vector<Chunk> chunks(const Txn& txn) const;

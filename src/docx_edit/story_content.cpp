@@ -90,6 +90,7 @@ Status<StoryEditError> create_fresh_stories(EditingDoc& doc, std::span<const std
     if (auto removed = text->insert_removed_embed(txn, kParagraphEndEntries); !removed.ok())
       return make_err(story_write_failure(removed.error()));
     story.paragraph_end_removed = true;
+    story.made = text.value();
   }
   return Ok{};
 }

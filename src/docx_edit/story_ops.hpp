@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -64,5 +65,9 @@ struct FreshStory {
   std::vector<std::shared_ptr<const char[]>> held_texts;
   // Made by create_fresh_stories with that paragraph end removed already: the write leaves it.
   bool paragraph_end_removed = false;
+  // The story's text as create_fresh_stories made it, so that the write need not look it up
+  // again. Once it is deleted (the story was taken away, or made again) the write looks the
+  // story up, and whatever it finds holds a paragraph end to remove.
+  std::optional<crdt::Text> made;
 };
 }  // namespace qmd::edit

@@ -1,6 +1,7 @@
 #include "docx_edit/story_writes.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -349,6 +350,47 @@ bool drops_identity_entry(const crdt::BulkInsert& piece, RecentRing<PreparedFact
   return false;
 }
 
+// Per attribute name of a story's pieces: whether some unit sets it, which is when its formatting
+// pass would change a unit. A story's pieces carry a handful of names, kept in a short list; a
+// story of many names keeps them in a tree past that. The names are the pieces' own keys, which
+// outlive the list.
+class AttributeNames {
+ public:
+  void see(std::string_view name, bool sets) {
+    if (tree_.empty()) {
+      for (size_t i = 0; i < used_; ++i) {
+        if (few_[i].first == name) {
+          few_[i].second = few_[i].second || sets;
+          return;
+        }
+      }
+      if (used_ < kFew) {
+        few_[used_++] = {name, sets};
+        return;
+      }
+      tree_.insert(few_.begin(), few_.end());
+    }
+    auto it = tree_.try_emplace(name, false).first;
+    it->second = it->second || sets;
+  }
+  // The names that some unit sets.
+  uint32_t setting() const {
+    uint32_t n = 0;
+    if (tree_.empty()) {
+      for (size_t i = 0; i < used_; ++i) n += few_[i].second ? 1 : 0;
+    } else {
+      for (const auto& [name, sets] : tree_) n += sets ? 1 : 0;
+    }
+    return n;
+  }
+
+ private:
+  static constexpr size_t kFew = 16;
+  std::array<std::pair<std::string_view, bool>, kFew> few_{};
+  size_t used_ = 0;
+  std::map<std::string_view, bool> tree_;
+};
+
 Result<crdt::WriteTxn, DocumentEditError> open_write(EditingDoc& doc, EditOrigin origin) {
   auto opened = doc.doc().write(doc.origin_bytes(origin));
   // Only an edit started while another one is open meets a transaction already open.
@@ -359,22 +401,27 @@ Result<crdt::WriteTxn, DocumentEditError> open_write(EditingDoc& doc, EditOrigin
 // What StoryWriter does with a fresh story's operations, without them: the removal is one
 // direct operation, the pieces one batch of well-formed insertions, each comment one direct
 // operation.
-Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory story) {
+// `memo` carries the shared values found to the next stories; `held` keeps the story's prepared
+// entries alive for it once the story is gone.
+Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory story, crdt::BulkMemo& memo,
+                                            std::vector<std::shared_ptr<const crdt::PreparedEntries>>& held) {
+  for (auto& prepared : story.prepared_entries) held.push_back(std::move(prepared));
   if (!story.well_formed) {
     const std::string story_id = story.story_id;
     return write_story_ops(txn, story_id, fresh_story_operations(std::move(story)));
   }
-  auto found = story_text(txn, story.story_id);
+  // A text of this document that is not deleted still stands under its key: a key written again
+  // or removed deletes what it held. A story made again since holds a paragraph end of its own.
+  const bool made_here = story.made && !story.made->deleted(txn);
+  auto found = made_here ? Result<crdt::Text, StoryEditError>(*story.made) : story_text(txn, story.story_id);
   if (!found.ok()) return make_err(lift_story_edit_error(std::move(found).error()));
   crdt::Text& text = found.value();
-  if (!story.paragraph_end_removed) {
+  if (!story.paragraph_end_removed || (story.made && !made_here)) {
     const uint32_t length = text.len(txn);
     if (length < 1 || !text.remove(txn, 0, 1).ok()) return make_err(DocumentEditError{IndexOutsideStory{1, length}});
   }
   if (!story.pieces.empty()) {
-    // Per attribute name: whether some unit sets it, which is when its formatting pass would
-    // change a unit.
-    std::map<std::string, bool, std::less<>> names;
+    AttributeNames names;
     const crdt::ValueMap* previous = nullptr;
     // Shared maps whose names are in `names` already: naming one again changes nothing.
     RecentRing<const crdt::ValueMap*, 8> named;
@@ -393,19 +440,15 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
         continue;
       }
       if (previous == nullptr || (previous != &attributes && !crdt::identical(*previous, attributes))) {
-        for (const auto& [name, value] : attributes) {
-          auto it = names.try_emplace(name, false).first;
-          it->second = it->second || !value.is_null();
-        }
+        for (const auto& [name, value] : attributes) names.see(name, !value.is_null());
         if (shared) named.keep(&attributes);
       }
       previous = &attributes;
     }
     const uint32_t before = text.len(txn);
-    if (!text.insert_bulk(txn, 0, story.pieces).ok()) return make_err(DocumentEditError{IndexOutsideStory{0, before}});
-    uint32_t changing = 0;
-    for (const auto& [name, sets] : names) changing += sets ? 1 : 0;
-    if (!text.record_formatting_items(txn, changing).ok()) {
+    if (!text.insert_bulk(txn, 0, story.pieces, &memo).ok())
+      return make_err(DocumentEditError{IndexOutsideStory{0, before}});
+    if (!text.record_formatting_items(txn, names.setting()).ok()) {
       return make_err(DocumentEditError{IndexOutsideStory{0, text.len(txn)}});
     }
   }
@@ -520,8 +563,11 @@ Status<DocumentEditError> apply_fresh_stories(EditingDoc& doc, std::vector<Fresh
                                               bool control_values_kept) {
   if (!control_values_kept && !fresh_stories_keep_control_values(stories))
     return make_err(DocumentEditError{document_edit::TextControlContent{}});
+  // The prepared entries outlive the memo: they go after it.
+  std::vector<std::shared_ptr<const crdt::PreparedEntries>> held;
+  crdt::BulkMemo memo;
   QMD_TRY_ASSIGN(crdt::WriteTxn txn, open_write(doc, origin));
-  for (FreshStory& story : stories) QMD_TRY(write_fresh_story(txn, std::move(story)));
+  for (FreshStory& story : stories) QMD_TRY(write_fresh_story(txn, std::move(story), memo, held));
   return Ok{};
 }
 

@@ -284,7 +284,8 @@ TEST(BulkInsertion, EndsAsOneDeltaAndItsEntriesPutOneByOne) {
 // prepared indices. A second write of the same prepared entries finds their keys again, entries
 // of the same keys and values elsewhere share their values, and entries of the same keys with
 // another value do not. Later writes to the maps (a shared value replaced, a key added, an own and
-// a shared one removed, a map deleted) end alike too.
+// a shared one removed, a map deleted) end alike too, and so do writes that carry what they found
+// to the next one in a memo, which first served another document.
 TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
   PreparedEntries packs{{{"_kind", Value("pilcrow")}, {"a", Value(1)}, {"b", Value()}, {"c", Value("x")}, {"d", Value()}},
                         {2, 4}};
@@ -312,9 +313,17 @@ TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
     return p;
   };
   const std::string_view roots[] = {"stories"};
-  std::string states[2];
-  uint64_t clocks[2] = {0, 0};
-  for (int road = 0; road < 2; ++road) {
+  std::string states[3];
+  uint64_t clocks[3] = {0, 0, 0};
+  BulkMemo memo;
+  {
+    Doc elsewhere{"other", kClient};
+    auto txn = std::move(elsewhere.write("w")).value();
+    Text other = *elsewhere.root_map("stories").insert_text(txn, "body");
+    auto p = pieces();
+    must(other.insert_bulk(txn, 0, p, &memo));
+  }
+  for (int road = 0; road < 3; ++road) {
     Doc doc{"guid", kClient};
     Text text;
     {
@@ -324,8 +333,8 @@ TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
     for (int write = 0; write < 2; ++write) {
       auto txn = std::move(doc.write("w")).value();
       auto p = pieces();
-      if (road == 0) {
-        must(text.insert_bulk(txn, text.len(txn), p));
+      if (road != 1) {
+        must(text.insert_bulk(txn, text.len(txn), p, road == 2 ? &memo : nullptr));
         continue;
       }
       std::vector<DeltaOp> delta{DeltaOp::retain(text.len(txn))};
@@ -364,6 +373,8 @@ TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
   }
   EXPECT_EQ(states[0], states[1]);
   EXPECT_EQ(clocks[0], clocks[1]);
+  EXPECT_EQ(states[2], states[1]);
+  EXPECT_EQ(clocks[2], clocks[1]);
 }
 
 // An embed made removed leaves the document that inserting it, filling it and removing it leave:

@@ -427,6 +427,16 @@ TEST(Stories, AFreshStoryIsWrittenAsItsOperationsWould) {
                    "a text content control holds its text as content; fill it with setContentControlText"});
   cases.push_back({"missing", {crdt::BulkInsert::run("x", {})}, true, {}, "story missing was not found"});
   cases.push_back({"body", {}});
+  // More attribute names than a story mostly carries, some of them only ever null: each name set
+  // somewhere is one formatting pass, and clocks follow them.
+  Case many{"body", {}};
+  for (int k = 0; k < 40; ++k) {
+    ValueMap attributes;
+    attributes.put("n" + std::to_string(k % 23), k % 5 == 0 ? Value(nullptr) : Value(k));
+    attributes.put("z" + std::to_string(k % 3), nullptr);
+    many.pieces.push_back(crdt::BulkInsert::run("r", std::move(attributes)));
+  }
+  cases.push_back(std::move(many));
   const std::string_view roots[] = {kStoriesRoot, kCommentsRoot};
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
@@ -497,7 +507,8 @@ TEST(Stories, PreparedParagraphEndsAreWrittenAsTheirOperationsWould) {
 // Stories made for their fresh writes and stories made as create_stories makes them end alike
 // once written, item ids, clocks and the next paragraph id included, and fail alike: well-formed
 // and not well-formed stories side by side, an empty one, ids that repeat, name a story already
-// there or differ from the stories'.
+// there or differ from the stories', and a story taken away, or taken away and made again,
+// between the making and the write.
 TEST(Stories, StoriesMadeForTheirFreshWritesEndAsStoriesMadeThenWritten) {
   auto fresh = [](std::string id, bool well_formed) {
     FreshStory story;
@@ -512,12 +523,16 @@ TEST(Stories, StoriesMadeForTheirFreshWritesEndAsStoriesMadeThenWritten) {
     std::vector<std::string> ids;
     std::vector<std::pair<std::string, bool>> stories;  // id, well-formed
     bool written = true;
+    std::string removed = {};  // a story removed once made
+    bool remade = false;       // and made again, an empty text
   };
   const Case cases[] = {
       {{}, {"a", "b", "c"}, {{"a", true}, {"b", false}, {"c", true}}},
       {{}, {"a", "a"}, {{"a", true}, {"a", true}}, false},
       {{"b"}, {"a", "b"}, {{"a", true}, {"b", true}}, false},
       {{}, {"a", "b"}, {{"b", true}, {"a", true}}},
+      {{}, {"a", "b"}, {{"a", true}, {"b", true}}, false, "b"},
+      {{}, {"a", "b"}, {{"a", true}, {"b", true}}, false, "b", true},
   };
   const std::string_view roots[] = {kStoriesRoot, kCommentsRoot};
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -531,6 +546,12 @@ TEST(Stories, StoriesMadeForTheirFreshWritesEndAsStoriesMadeThenWritten) {
       if (i == 0) stories.back().pieces.clear();
       const Status<StoryEditError> created =
           road == 0 ? create_stories(*doc, cases[i].ids) : create_fresh_stories(*doc, cases[i].ids, stories);
+      if (created.ok() && !cases[i].removed.empty()) {
+        auto txn = doc->doc().write("elsewhere");
+        crdt::Map root = *txn.value().root_map(kStoriesRoot);
+        ASSERT_TRUE(root.remove(txn.value(), cases[i].removed).ok());
+        if (cases[i].remade) ASSERT_TRUE(root.insert_text(txn.value(), cases[i].removed).ok());
+      }
       std::string& state = states[road];
       state = created.ok() ? failure(apply_fresh_stories(*doc, std::move(stories), EditOrigin::Local))
                            : story_edit_error_display(created.error());
