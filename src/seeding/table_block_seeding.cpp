@@ -40,18 +40,19 @@ uint32_t grid_count(const Value* formatting, std::string_view key, uint32_t miss
 uint32_t add_saturating(uint32_t a, uint32_t b) { return saturating_units(uint64_t{a} + b); }
 
 std::string cell_story_id(std::string_view story_id, uint64_t number, uint64_t row, uint64_t cell) {
-  // Made once per cell: the suffix is written in place and the id allocated once.
-  char suffix[5 + 3 * 20];
-  char* const end = suffix + sizeof suffix;
+  // Made once per cell: the suffix is written in place and the id allocated once. Each number is
+  // given the room of the longest (20 digits), so no write can pass the buffer's end.
+  constexpr size_t kDigits = 20;
+  char suffix[5 + 3 * kDigits];
   char* at = suffix;
   *at++ = ':';
   *at++ = 't';
-  at = std::to_chars(at, end, number).ptr;
+  at = std::to_chars(at, at + kDigits, number).ptr;
   *at++ = ':';
   *at++ = 'r';
-  at = std::to_chars(at, end, row).ptr;
+  at = std::to_chars(at, at + kDigits, row).ptr;
   *at++ = 'c';
-  at = std::to_chars(at, end, cell).ptr;
+  at = std::to_chars(at, at + kDigits, cell).ptr;
   std::string id;
   id.reserve(story_id.size() + static_cast<size_t>(at - suffix));
   id.append(story_id).append(suffix, at);
