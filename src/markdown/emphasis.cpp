@@ -127,9 +127,36 @@ bool flanks(uint8_t before, uint8_t after, Flank flank) {
   return (kFlanks[before & 7][after & 7] >> static_cast<unsigned>(flank)) & 1u;
 }
 
+constexpr bool forms_fit_sixteen() {
+  for (const MarkForm& form : kForms) {
+    if (form.markdown.size() > 16 || form.open_tag.size() > 16 || form.close_tag.size() > 16) return false;
+  }
+  return true;
+}
+static_assert(forms_fit_sixteen());
+
+// A form's few bytes (at most sixteen) copied in two fixed-size pieces that may overlap, which
+// compile to moves rather than a call or a loop.
+void copy_form(char* to, std::string_view form) {
+  const size_t n = form.size();
+  const char* const from = form.data();
+  if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + n - 2, from + n - 2, 2);
+  } else if (n == 1) {
+    to[0] = from[0];
+  }
+}
+
 }  // namespace
 
-void EmphasisTrack::close_all(size_t at) {
+void EmphasisTrack::close_open(size_t at) {
   const size_t offset = at - base_;
   while (!open_.empty()) {
     events_.push_back({offset, open_.back(), false});
@@ -148,6 +175,14 @@ void EmphasisTrack::change_to(size_t at, const std::vector<structured::Formattin
     if (index == kHidden || (wanted & (1u << index))) continue;
     wanted |= 1u << index;
     order[count++] = index;
+  }
+  if (open_.empty()) {
+    // Nothing to close or keep: the marks open as they come, the first innermost.
+    for (size_t i = count; i-- > 0;) {
+      events_.push_back({offset, order[i], true});
+      open_.push_back(order[i]);
+    }
+    return;
   }
   size_t keep = 0;
   while (keep < open_.size() && (wanted & (1u << open_[keep]))) ++keep;
@@ -176,10 +211,14 @@ constexpr uint8_t kFits = 1, kMarkdown = 2;
 
 void EmphasisTrack::settle_forms(std::string_view text) {
   const size_t n = events_.size();
-  std::vector<uint8_t>& forms = forms_;
-  std::vector<size_t>& opened = opened_;
-  forms.assign(n, 0);
-  opened.clear();
+  forms_.assign(n, 0);
+  if (opened_.size() < n) opened_.resize(n);
+  // Read through plain pointers: a store to a form, a byte, may alias anything, and would make
+  // every later read of an event go through its vector again.
+  const Event* const events = events_.data();
+  uint8_t* const forms = forms_.data();
+  size_t* const opened = opened_.data();  // the open events, outermost first: opened[0, depth)
+  size_t depth = 0;
   // Which events may take the Markdown form, seen from their own place: each delimiter run
   // meets the text around its place, or the other delimiters of the place, which are all
   // punctuation. A closing run directly followed by an opening run of the same character would
@@ -191,40 +230,39 @@ void EmphasisTrack::settle_forms(std::string_view text) {
   // delimiters may.
   const auto opens_with_another_star = [&](size_t o) {
     const auto star_opening = [&](size_t k) {
-      return events_[k].open && events_[k].offset == events_[o].offset && kForms[events_[k].mark].delimiter == '*';
+      return events[k].open && events[k].offset == events[o].offset && kForms[events[k].mark].delimiter == '*';
     };
-    return kForms[events_[o].mark].delimiter == '*' && ((o > 0 && star_opening(o - 1)) || (o + 1 < n && star_opening(o + 1)));
+    return kForms[events[o].mark].delimiter == '*' && ((o > 0 && star_opening(o - 1)) || (o + 1 < n && star_opening(o + 1)));
   };
   for (size_t a = 0; a < n;) {
-    size_t b = a;
-    while (b < n && events_[b].offset == events_[a].offset) ++b;
-    const uint8_t before = class_before(text, events_[a].offset);
-    const uint8_t after = class_at(text, events_[a].offset);
+    const size_t offset = events[a].offset;
+    size_t b = a + 1;
+    while (b < n && events[b].offset == offset) ++b;
+    const uint8_t before = class_before(text, offset);
+    const uint8_t after = class_at(text, offset);
     for (size_t i = a; i < b; ++i) {
-      const Event& e = events_[i];
+      const Event& e = events[i];
       const char delimiter = kForms[e.mark].delimiter;
       const uint8_t here_before = i == a ? before : kPunctuation;
       const uint8_t here_after = i + 1 == b ? after : kPunctuation;
       if (!e.open) {
-        if (opened.empty()) continue;
-        const size_t o = opened.back();
-        opened.pop_back();
+        if (depth == 0) continue;
+        const size_t o = opened[--depth];
         const bool fits = delimiter != 0 && flanks(here_before, here_after, Flank::closes);
         const bool markdown = fits && (forms[o] & kFits) != 0;
         forms[i] = static_cast<uint8_t>((fits ? kFits : 0) | (markdown ? kMarkdown : 0));
         if (markdown) forms[o] |= kMarkdown;
         continue;
       }
-      const bool meets_a_closing_run = i > a && !events_[i - 1].open && kForms[events_[i - 1].mark].delimiter == delimiter;
+      const bool meets_a_closing_run = i > a && !events[i - 1].open && kForms[events[i - 1].mark].delimiter == delimiter;
       if (delimiter != 0 && !meets_a_closing_run) {
-        const bool three_stars_before = std::any_of(opened.begin(), opened.end(), [&](size_t o) {
-          return events_[o].offset < e.offset && opens_with_another_star(o);
-        });
-        if (flanks(here_before, here_after, delimiter == '*' && three_stars_before ? Flank::opens_only : Flank::opens)) {
-          forms[i] = kFits;
+        bool three_stars_before = false;
+        for (size_t k = 0; delimiter == '*' && k < depth && !three_stars_before; ++k) {
+          three_stars_before = events[opened[k]].offset < offset && opens_with_another_star(opened[k]);
         }
+        if (flanks(here_before, here_after, three_stars_before ? Flank::opens_only : Flank::opens)) forms[i] = kFits;
       }
-      opened.push_back(i);
+      opened[depth++] = i;
     }
     a = b;
   }
@@ -232,11 +270,13 @@ void EmphasisTrack::settle_forms(std::string_view text) {
 
 void EmphasisTrack::assemble_in_place(std::string& buffer) {
   const size_t size = buffer.size() - base_;
-  settle_forms(std::string_view(buffer).substr(base_));
+  settle_forms(std::string_view(buffer.data() + base_, size));
   const size_t n = events_.size();
+  const Event* const events = events_.data();
+  const uint8_t* const forms = forms_.data();
   const auto form_of = [&](size_t i) {
-    const MarkForm& form = kForms[events_[i].mark];
-    return (forms_[i] & kMarkdown) != 0 ? form.markdown : events_[i].open ? form.open_tag : form.close_tag;
+    const MarkForm& form = kForms[events[i].mark];
+    return (forms[i] & kMarkdown) != 0 ? form.markdown : events[i].open ? form.open_tag : form.close_tag;
   };
   size_t added = 0;
   for (size_t i = 0; i < n; ++i) added += form_of(i).size();
@@ -247,14 +287,13 @@ void EmphasisTrack::assemble_in_place(std::string& buffer) {
   size_t to = size + added;
   size_t moved = size;
   for (size_t i = n; i-- > 0;) {
-    const size_t at = std::min(events_[i].offset, moved);
+    const size_t at = std::min(events[i].offset, moved);
     std::memmove(text + to - (moved - at), text + at, moved - at);
     to -= moved - at;
     moved = at;
-    // A few bytes: copied in place rather than through a call.
     const std::string_view form = form_of(i);
     to -= form.size();
-    for (size_t k = 0; k < form.size(); ++k) text[to + k] = form[k];
+    copy_form(text + to, form);
   }
 }
 

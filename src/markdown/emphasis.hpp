@@ -32,7 +32,9 @@ class EmphasisTrack {
   bool empty() const { return events_.empty(); }
 
   // Closes every open mark at `offset`.
-  void close_all(size_t offset);
+  void close_all(size_t offset) {
+    if (!open_.empty()) close_open(offset);
+  }
 
   // Leaves open exactly the marks of the list (hidden marks have no delimiters): closes from
   // the innermost outward until every mark still open is wanted, then opens the others, the
@@ -53,6 +55,7 @@ class EmphasisTrack {
     uint8_t mark = 0;  // the FormattingMark's index
     bool open = false;
   };
+  void close_open(size_t offset);
   // Of each event, the form its mark is written in; reads the text around the events.
   void settle_forms(std::string_view text);
 

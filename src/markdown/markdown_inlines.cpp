@@ -31,6 +31,9 @@ std::string_view mark_close(const FormattingMark& mark) {
 }
 bool is_hidden(const FormattingMark& mark) { return std::holds_alternative<HiddenMark>(mark); }
 
+// The ASCII white space that leading_white_space and trailing_white_space_start take.
+bool is_ascii_blank(unsigned b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+
 // Leading white space, the marks around the core (the first mark innermost), trailing white
 // space. Gives whether a hidden mark was applied.
 bool append_marked_text(std::string& into, std::string_view text, const std::vector<FormattingMark>& marks) {
@@ -64,6 +67,10 @@ void append_note_reference(std::string& into, const NoteReferenceInline& note) {
 // line ends (which take one of these bytes), each written as a space. Most of it is one blank.
 // With `surplus`, its wide_white_space_surplus is added to it.
 void append_white_space(std::string& into, std::string_view blanks, size_t* surplus) {
+  if (blanks.size() == 1 && blanks[0] == ' ') {
+    into.push_back(' ');
+    return;
+  }
   if (surplus != nullptr && blanks.size() > 1) *surplus += wide_white_space_surplus(blanks);
   if (blanks.find_first_of("\n\r\xE2") != std::string_view::npos) {
     append_markdown_escaped(into, blanks);
@@ -91,22 +98,43 @@ void render_free_text(RenderState& state, std::string_view text, const std::opti
   size_t* const counted = state.fits_whole(text) ? &surplus : nullptr;
   if (counted == nullptr && !state.charge(text)) return;
   EmphasisTrack& emphasis = state.emphasis;
-  const size_t core_start = leading_white_space(text);
-  const size_t core_end = trailing_white_space_start(text);
-  if (!marks || marks->empty() || core_start >= core_end) {
+  if (!marks || marks->empty()) {
+    emphasis.close_all(into.size());
+    append_escaped_piece(into, text, true, counted);
+    if (counted != nullptr) state.estimate += text.size() - surplus;
+    return;
+  }
+  // Most texts start and end with an ASCII character that is not white space: judged here
+  // without a call.
+  const auto first = static_cast<unsigned char>(text.front()), last = static_cast<unsigned char>(text.back());
+  const size_t core_start = first < 0x80 && !is_ascii_blank(first) ? 0 : leading_white_space(text);
+  size_t core_end = text.size();
+  if (last >= 0x80 || is_ascii_blank(last)) {
+    // Or they end with one space after such a character.
+    const unsigned before_last = text.size() > 1 ? static_cast<unsigned char>(text[text.size() - 2]) : 0x80u;
+    core_end = last == ' ' && before_last < 0x80 && !is_ascii_blank(before_last) ? text.size() - 1
+                                                                                  : trailing_white_space_start(text);
+  }
+  if (core_start >= core_end) {
     emphasis.close_all(into.size());
     append_escaped_piece(into, text, true, counted);
   } else {
+    const char* const data = text.data();
     if (core_start > 0) {
       emphasis.close_all(into.size());
-      append_white_space(into, text.substr(0, core_start), counted);
+      append_white_space(into, std::string_view(data, core_start), counted);
     }
     emphasis.change_to(into.size(), *marks);
-    append_escaped_piece(into, text.substr(core_start, core_end - core_start), core_end == text.size(), counted);
+    append_escaped_piece(into, std::string_view(data + core_start, core_end - core_start), core_end == text.size(),
+                         counted);
     if (std::any_of(marks->begin(), marks->end(), is_hidden)) state.record(LossyNote::hidden_text);
     if (core_end < text.size()) {
       emphasis.close_all(into.size());
-      append_white_space(into, text.substr(core_end), counted);
+      if (core_end + 1 == text.size() && last == ' ') {
+        into.push_back(' ');
+      } else {
+        append_white_space(into, std::string_view(data + core_end, text.size() - core_end), counted);
+      }
     }
   }
   if (counted != nullptr) state.estimate += text.size() - surplus;

@@ -17,6 +17,9 @@ using namespace qmd::structured;
 
 namespace {
 
+// A view, not a C string: appended without its length counted each time.
+constexpr std::string_view kBlockEnd = "\n\n";
+
 constexpr std::string_view kTruncationNotice =
     "The Markdown stopped at its byte limit; content after this point is not included.";
 
@@ -26,6 +29,13 @@ void render_block(RenderState& state, const Block& block, const std::string* not
 
 // The blocks of block-level field results, after the paragraph that holds them.
 void render_field_result_blocks(RenderState& state, const std::vector<Inline>& inlines, int depth) {
+  // Only a field or a content control holds any: most paragraphs have neither.
+  if (std::none_of(inlines.begin(), inlines.end(), [](const Inline& item) {
+        return structured::alternative_if<FieldInline>(item.content) != nullptr ||
+               structured::alternative_if<ContentControlInline>(item.content) != nullptr;
+      })) {
+    return;
+  }
   std::vector<const Block*> found;
   collect_field_result_blocks(inlines, found, depth + 1);
   if (found.empty()) return;
@@ -59,6 +69,11 @@ const std::string& render_paragraph_inlines(RenderState& state, const ParagraphD
 
 // Hard line breaks become "<br>", for a heading line or a table cell; any other line feed a space.
 void append_one_line(std::string& out, std::string_view text) {
+  // Most lines hold no line feed at all.
+  if (text.find('\n') == std::string_view::npos) {
+    out += text;
+    return;
+  }
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\n') {
       out += "<br>";
@@ -178,7 +193,7 @@ void render_heading(RenderState& state, const ParagraphData& paragraph, uint8_t 
   append_one_line(out, std::string_view(text).substr(leading_white_space(text)));
   // Hashes that end the line would close the heading and be dropped with its blanks.
   if (out.size() > line && out.back() == '#') out.insert(out.find_last_not_of('#') + 1, 1, '\\');
-  out += "\n\n";
+  out += kBlockEnd;
   render_field_result_blocks(state, paragraph.inlines, depth);
 }
 
@@ -215,7 +230,7 @@ void render_block(RenderState& state, const Block& block, const std::string* not
           const size_t line = out.size();
           render_inline_text(state, kind.paragraph, false, depth, out);
           protect_line_starts_in_place(out, line, false);
-          out += "\n\n";
+          out += kBlockEnd;
           render_field_result_blocks(state, kind.paragraph.inlines, depth);
         } else if constexpr (std::is_same_v<K, HeadingBlock>) {
           render_heading(state, kind.paragraph, kind.heading.outline_level, nullptr, note_prefix, depth);

@@ -110,33 +110,51 @@ constexpr PlainBytes with_controls(PlainBytes plain) {
 constexpr auto kMarkdownPlain = with_controls(plain_except("*<>[\\]_`|~&"));
 
 // The plain bytes of kMarkdownPlain sixteen at a time: a block of them stops at the first byte
-// that is not ASCII, one of "&*<>|~" or a line end, or within "[" to "`" (which holds the plain
-// "^" too; the table then judges it).
+// that is not ASCII, a control byte (the tab and the others the table lets pass, which it then
+// judges), one of "&*<>|~", or within "[" to "`" (which holds the plain "^" too).
 struct MarkdownPlainSkip {
   size_t operator()(const char* p, size_t n) const {
     size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i amp = _mm_set1_epi8('&'), star = _mm_set1_epi8('*'), lt = _mm_set1_epi8('<'),
-                  gt = _mm_set1_epi8('>'), bar = _mm_set1_epi8('|'), tilde = _mm_set1_epi8('~'),
-                  lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), below_bracket = _mm_set1_epi8('[' - 1),
-                  past_grave = _mm_set1_epi8('`' + 1);
+    const __m128i below_space = _mm_set1_epi8(' '), amp = _mm_set1_epi8('&'), star = _mm_set1_epi8('*'),
+                  angle = _mm_set1_epi8('>'), bar_or_tilde = _mm_set1_epi8('~'), two = _mm_set1_epi8(2),
+                  below_bracket = _mm_set1_epi8('[' - 1), past_grave = _mm_set1_epi8('`' + 1);
     const auto hits = [&](size_t at) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, star));
-      hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)));
-      hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, bar), _mm_cmpeq_epi8(v, tilde)));
-      hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-      // Signed compares: a byte past ASCII is negative, and its high bit counts as a hit anyway.
+      // Signed compares: a byte past ASCII is negative, so it falls below the space as well.
+      __m128i hit = _mm_cmplt_epi8(v, below_space);
+      // "<" and ">", "|" and "~" differ only in the bit of 2.
+      const __m128i folded = _mm_or_si128(v, two);
+      hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(folded, angle), _mm_cmpeq_epi8(folded, bar_or_tilde)));
+      hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, star)));
       hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpgt_epi8(v, below_bracket), _mm_cmplt_epi8(v, past_grave)));
-      return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hit, v)));
+      return static_cast<unsigned>(_mm_movemask_epi8(hit));
     };
-    for (; n - i >= 16; i += 16) {
-      if (const unsigned mask = hits(i)) return i + static_cast<size_t>(__builtin_ctz(mask));
+    // A well-formed two-byte character copies as it is, and only those led by 0xC2 hold white
+    // space (which the caller counts), so the others (most accented letters) are stepped over
+    // here rather than ending the block.
+    const auto plain_pair = [&](size_t at) {
+      const auto lead = static_cast<unsigned char>(p[at]);
+      return lead >= 0xC3 && lead <= 0xDF && at + 1 < n && (static_cast<unsigned char>(p[at + 1]) & 0xC0) == 0x80;
+    };
+    while (n - i >= 16) {
+      const unsigned mask = hits(i);
+      if (mask == 0) {
+        i += 16;
+        continue;
+      }
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+      if (!plain_pair(at)) return at;
+      i = at + 2;
     }
     // The last bytes as the block that ends with them: the ones before `i` in it passed already.
-    if (i != n && n >= 16) {
-      const unsigned mask = hits(n - 16);
-      return mask == 0 ? n : n - 16 + static_cast<size_t>(__builtin_ctz(mask));
+    while (i != n && n >= 16) {
+      const size_t from = n - 16;
+      const unsigned mask = hits(from) & (~0u << (i - from));
+      if (mask == 0) return n;
+      const size_t at = from + static_cast<size_t>(__builtin_ctz(mask));
+      if (!plain_pair(at)) return at;
+      i = at + 2;
     }
 #else
     (void)p;
@@ -603,8 +621,16 @@ void append_protected_line_starts(std::string& out, std::string_view text, bool 
 }
 
 void protect_line_starts_in_place(std::string& out, size_t from, bool strip_leading_white_space) {
-  const std::string_view text = std::string_view(out).substr(from);
-  if (text.find('\n') != std::string_view::npos) {
+  const std::string_view text(out.data() + from, out.size() - from);
+  const bool one_line = text.find('\n') == std::string_view::npos;
+  // A line that starts with none of the blanks, digits or signs that could start a block, and
+  // strips nothing, stays as it is: most paragraphs.
+  if (one_line && !strip_leading_white_space) {
+    if (text.empty()) return;
+    const char c = text[0];
+    if (c != ' ' && c != '\t' && !is_ascii_digit(c) && c != '-' && c != '=' && c != '#' && c != '+') return;
+  }
+  if (!one_line) {
     // Lines after hard breaks: rewritten as a copy, which is rare.
     const std::string lines(text);
     out.resize(from);

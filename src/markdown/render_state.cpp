@@ -149,20 +149,22 @@ std::vector<Anchor> AnchorChunks::take() {
 }
 
 void RenderState::block_marker(const Block& block, std::string& into, Anchor* own) {
-  // "<!-- ", the marker and " -->" put together in one buffer and appended at once.
-  static constexpr std::string_view kOpen = "<!-- ", kClose = " -->";
+  // "<!-- ", the marker and " -->" put together in one buffer and appended at once, the marker's
+  // prefix and number written there in place.
+  static constexpr std::string_view kOpen = "<!-- docx-export:", kClose = " -->";
+  constexpr size_t kMarkerStart = 5;
   char line[kOpen.size() + kMarkerRoom + kClose.size()];
-  char room[kMarkerRoom];
-  const std::string_view marker = marker_text(anchors.size(), room);
+  std::memcpy(line, kOpen.data(), kOpen.size());
+  char* at = std::to_chars(line + kOpen.size(), line + kOpen.size() + kMarkerRoom, anchors.size()).ptr;
+  const std::string_view marker(line + kMarkerStart, static_cast<size_t>(at - line) - kMarkerStart);
   // ASCII, so it counts its bytes.
   if (fits_whole(marker)) {
     estimate += marker.size();
   } else {
     charge(marker);
   }
-  char* at = std::copy(kOpen.begin(), kOpen.end(), line);
-  at = std::copy(marker.begin(), marker.end(), at);
-  at = std::copy(kClose.begin(), kClose.end(), at);
+  std::memcpy(at, kClose.data(), kClose.size());
+  at += kClose.size();
   into.append(line, static_cast<size_t>(at - line));
   if (own != nullptr) {
     anchors.push_back(std::move(*own));

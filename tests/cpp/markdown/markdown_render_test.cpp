@@ -109,6 +109,37 @@ TEST(MarkdownRender, GeneratedContentStaysWithinItsLimitAndRendersAlike) {
   }
 }
 
+// A marked run's white space stands outside its marks, whichever character ends or starts the
+// run: the one blank after a letter, a blank after a letter past ASCII, wide white space, or a
+// run of white space alone.
+TEST(MarkdownRender, MarkedRunsLeaveTheirWhiteSpaceOutsideTheMarks) {
+  struct Case {
+    std::string first, second, expected;
+  };
+  const Case cases[] = {
+      {"ab ", "c", "**ab** c"},
+      {" ab", "c", " **ab**c"},
+      {"a", "b", "**a**b"},
+      {"\xc3\xa9 ", "c", "**\xc3\xa9** c"},
+      {"ab\t", "c", "**ab**\tc"},
+      {"ab  ", "c", "**ab**  c"},
+      {"ab\xc2\xa0", "c", "**ab**\xc2\xa0" "c"},
+      {"ab \xe2\x80\x83", "c", "**ab** \xe2\x80\x83" "c"},
+      {"ab\n", "c", "**ab** c"},
+      {" ", "c", " c"},
+      {"a!", " [c]", "**a\\!** \\[c\\]"},
+  };
+  for (const Case& c : cases) {
+    Inline bold = text_inline(c.first);
+    bold.marks = std::vector<FormattingMark>{BoldMark{}};
+    auto result = render_structured_markdown(one_story({paragraph_block({bold, text_inline(c.second)})}), std::nullopt);
+    ASSERT_TRUE(result.ok());
+    const std::string& md = result->markdown;
+    const size_t line = md.rfind("-->\n") + 4;
+    EXPECT_EQ(md.substr(line), c.expected + "\n") << c.first;
+  }
+}
+
 // A text of several of the pieces a long rendering sets aside: cut at any limit, it is the whole
 // text's longest run of stories and blocks that fits, with its anchors, as one buffer gave it.
 TEST(MarkdownRender, ALongTextCutAnywhereIsTheWholeTextsPrefixOfUnitsThatFit) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 
+#include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,6 +117,34 @@ TEST(MarkdownEscapes, EachSpecialCharacterIsFoundWhereverItStands) {
       append_markdown_escaped(out, text);
       ASSERT_EQ(out, std::string(before, 'a') + alone + std::string(40 - before, 'a')) << special << " at " << before;
     }
+  }
+}
+
+// Texts of letters, two-byte letters, wide white space, escaped characters and ill-formed bytes
+// mixed at every distance from each other and from the ends of the blocks the plain bytes are
+// looked at in: escaped whole, each reads as its characters escaped one by one, and the escape
+// counts the same wide white space as wide_white_space_surplus.
+TEST(MarkdownEscapes, MixedTextsEscapeAsTheirCharactersDo) {
+  const std::string pieces[] = {"a", " ", "\xc3\xa9", "\xdf\xbf", "\xc2\xa0", "\xc2\x85", "\xc2\xa9", "*", "_", "\x01",
+                                "\xc3", "\xe4\xb8\xad", "\xe2\x80\x83", "\n", "|", "~"};
+  constexpr size_t kPieces = std::size(pieces);
+  uint32_t seed = 12345;
+  for (int round = 0; round < 4000; ++round) {
+    std::string text, expected;
+    const size_t length = 1 + round % 70;
+    for (size_t k = 0; k < length; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      // Mostly letters, as text is, so that long plain runs meet the others.
+      const size_t pick = (seed >> 16) % (kPieces * 2);
+      const std::string& piece = pick < kPieces ? pieces[pick] : (pick % 3 == 0 ? pieces[2] : pieces[0]);
+      text += piece;
+      append_markdown_escaped(expected, piece, false);
+    }
+    std::string out;
+    size_t surplus = 0;
+    append_markdown_escaped_counting(out, text, true, surplus);
+    ASSERT_EQ(out, expected) << text;
+    ASSERT_EQ(surplus, wide_white_space_surplus(text)) << text;
   }
 }
 
