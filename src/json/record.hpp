@@ -519,22 +519,12 @@ void assign_made_default(void* m, void (*make)());
 }  // namespace detail
 
 template <class R, class T>
-struct Field {
+struct Field : FieldSettings {
   using record_type = R;
   using value_type = T;
   static constexpr bool is_flatten = false;
 
-  T R::*member;
-  std::string_view key;
-  Presence presence = is_optional<T>::value ? Presence::optional : Presence::required;
-  bool left_off = false;           // may be left off the end of the array form
-  bool absent_as_null = false;     // writers put null for an absent optional
-  bool omit_empty = false;         // writers leave out an empty list
-  T (*make_default)() = nullptr;   // the default of a defaulted member (else its initial value)
-  // How make()'s value is put in the member. Named only where a maker is given: every field's
-  // type compiling its assignment for a maker no description gives was a twentieth of the code
-  // of a family's codecs.
-  void (*assign_default)(void* member, void (*make)()) = nullptr;
+  T R::*member = nullptr;
 
   // A missing key keeps the member's initial value, or make() when given; the
   // member may also be left off the end of the array form. Null is still read
@@ -545,10 +535,12 @@ struct Field {
     f.left_off = true;
     return f;
   }
+  // The maker's assignment is named only here: every field's type compiling its assignment for a
+  // maker no description gives was a twentieth of the code of a family's codecs.
   constexpr Field defaulted(T (*make)()) const {
     Field f = defaulted();
     if (make) {
-      f.make_default = make;
+      f.make_default = reinterpret_cast<void (*)()>(make);
       f.assign_default = &detail::assign_made_default<T>;
     }
     return f;
@@ -598,7 +590,11 @@ struct Field {
 // asking now would settle the answer as "no" for the rest of the translation unit.
 template <class R, class T>
 constexpr Field<R, T> field(T R::*member, std::string_view key) {
-  return Field<R, T>{member, key};
+  Field<R, T> f;
+  f.key = key;
+  f.presence = is_optional<T>::value ? Presence::optional : Presence::required;
+  f.member = member;
+  return f;
 }
 
 // A member whose own members stand in the parent's object (a record, or a
@@ -1090,23 +1086,15 @@ QMD_JSON_PLAIN_CODEC_TYPES(QMD_JSON_DECLARE_PLAIN_MEMBER)
 
 namespace detail {
 
-// Each member's entry is filled where it stands in the record's table, which starts zeroed: built
-// apart and copied in, every member of every record cost a cleared temporary and its copy.
+// Each member's entry is filled where it stands in the record's table, which starts zeroed, by one
+// function of the engine: built apart and copied in, every member of every record cost a cleared
+// temporary, its settings copied one by one and the whole entry copied again.
 template <class R, class T>
 void field_entry(FieldEntry& e, const R& probe, const Field<R, T>& f) {
-  e.key = f.key;
-  e.offset = static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*f.member)) -
-                                 reinterpret_cast<const char*>(&probe));
-  e.codec = &codec_of<T>;
-  e.present = &member_present<T>;
-  if (f.make_default) {
-    e.make_default = reinterpret_cast<void (*)()>(f.make_default);
-    e.assign_default = f.assign_default;
-  }
-  e.presence = f.presence;
-  e.left_off = f.left_off;
-  e.absent_as_null = f.absent_as_null;
-  e.omit_empty = f.omit_empty;
+  fill_field_entry(e, f,
+                   static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*f.member)) -
+                                       reinterpret_cast<const char*>(&probe)),
+                   &codec_of<T>, &member_present<T>);
 }
 
 template <class R, class T>
