@@ -30,7 +30,8 @@ struct PartField {
   Field<P, T> inner;
   std::string_view key;
 
-  constexpr PartField defaulted(T (*make)() = nullptr) const { return {part, inner.defaulted(make), key}; }
+  constexpr PartField defaulted() const { return {part, inner.defaulted(), key}; }
+  constexpr PartField defaulted(T (*make)()) const { return {part, inner.defaulted(make), key}; }
   constexpr PartField may_be_left_off() const { return {part, inner.may_be_left_off(), key}; }
   constexpr PartField null_when_absent() const { return {part, inner.null_when_absent(), key}; }
 };
@@ -42,11 +43,10 @@ constexpr PartField<R, P, T> part_field(P R::*part, T P::*member, std::string_vi
 
 // The part's member's entry, measured from the record that holds the part.
 template <class R, class P, class T>
-FieldEntry field_entry(const R& probe, const PartField<R, P, T>& f) {
+void field_entry(FieldEntry& e, const R& probe, const PartField<R, P, T>& f) {
   const P& held = probe.*f.part;
-  FieldEntry e = detail::field_entry(held, f.inner);
+  detail::field_entry(e, held, f.inner);
   e.offset += static_cast<size_t>(reinterpret_cast<const char*>(&held) - reinterpret_cast<const char*>(&probe));
-  return e;
 }
 
 namespace detail {

@@ -513,28 +513,36 @@ struct unboxed<Boxed<T>> {
 template <class T>
 using unboxed_t = typename unboxed<T>::type;
 
+namespace detail {
+template <class T>
+void assign_made_default(void* m, void (*make)());
+}  // namespace detail
+
 template <class R, class T>
-struct Field {
+struct Field : FieldSettings {
   using record_type = R;
   using value_type = T;
   static constexpr bool is_flatten = false;
 
-  T R::*member;
-  std::string_view key;
-  Presence presence = is_optional<T>::value ? Presence::optional : Presence::required;
-  bool left_off = false;           // may be left off the end of the array form
-  bool absent_as_null = false;     // writers put null for an absent optional
-  bool omit_empty = false;         // writers leave out an empty list
-  T (*make_default)() = nullptr;   // the default of a defaulted member (else its initial value)
+  T R::*member = nullptr;
 
   // A missing key keeps the member's initial value, or make() when given; the
   // member may also be left off the end of the array form. Null is still read
   // by the member's type (refused unless the type is optional).
-  constexpr Field defaulted(T (*make)() = nullptr) const {
+  constexpr Field defaulted() const {
     Field f = *this;
     f.presence = Presence::defaulted;
     f.left_off = true;
-    f.make_default = make;
+    return f;
+  }
+  // The maker's assignment is named only here: every field's type compiling its assignment for a
+  // maker no description gives was a twentieth of the code of a family's codecs.
+  constexpr Field defaulted(T (*make)()) const {
+    Field f = defaulted();
+    if (make) {
+      f.make_default = reinterpret_cast<void (*)()>(make);
+      f.assign_default = &detail::assign_made_default<T>;
+    }
     return f;
   }
   constexpr Field may_be_left_off() const {
@@ -582,7 +590,11 @@ struct Field {
 // asking now would settle the answer as "no" for the rest of the translation unit.
 template <class R, class T>
 constexpr Field<R, T> field(T R::*member, std::string_view key) {
-  return Field<R, T>{member, key};
+  Field<R, T> f;
+  f.key = key;
+  f.presence = is_optional<T>::value ? Presence::optional : Presence::required;
+  f.member = member;
+  return f;
 }
 
 // A member whose own members stand in the parent's object (a record, or a
@@ -1074,32 +1086,23 @@ QMD_JSON_PLAIN_CODEC_TYPES(QMD_JSON_DECLARE_PLAIN_MEMBER)
 
 namespace detail {
 
+// Each member's entry is filled where it stands in the record's table, which starts zeroed, by one
+// function of the engine: built apart and copied in, every member of every record cost a cleared
+// temporary, its settings copied one by one and the whole entry copied again.
 template <class R, class T>
-FieldEntry field_entry(const R& probe, const Field<R, T>& f) {
-  FieldEntry e;
-  e.key = f.key;
-  e.offset = static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*f.member)) -
-                                 reinterpret_cast<const char*>(&probe));
-  e.codec = &codec_of<T>;
-  e.present = &member_present<T>;
-  if (f.make_default) {
-    e.make_default = reinterpret_cast<void (*)()>(f.make_default);
-    e.assign_default = &assign_made_default<T>;
-  }
-  e.presence = f.presence;
-  e.left_off = f.left_off;
-  e.absent_as_null = f.absent_as_null;
-  e.omit_empty = f.omit_empty;
-  return e;
+void field_entry(FieldEntry& e, const R& probe, const Field<R, T>& f) {
+  fill_field_entry(e, f,
+                   static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*f.member)) -
+                                       reinterpret_cast<const char*>(&probe)),
+                   &codec_of<T>, &member_present<T>);
 }
 
 template <class R, class T>
-FieldEntry field_entry(const R& probe, const FlattenField<R, T>& f) {
+void field_entry(FieldEntry& e, const R& probe, const FlattenField<R, T>& f) {
   using Held = unboxed_t<T>;
   static_assert(is_record_description<std::remove_cvref_t<decltype(describe_json(type_tag<Held>{}))>>::value ||
                     is_union_description<std::remove_cvref_t<decltype(describe_json(type_tag<Held>{}))>>::value,
                 "only a record or a tagged union can be flattened");
-  FieldEntry e;
   e.offset = static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*f.member)) -
                                  reinterpret_cast<const char*>(&probe));
   e.codec = &codec_of<Held>;
@@ -1114,7 +1117,6 @@ FieldEntry field_entry(const R& probe, const FlattenField<R, T>& f) {
     e.box_fill = [](void* m) -> void* { return &static_cast<T*>(m)->emplace(); };
     e.box_empty = [](void* m) { static_cast<T*>(m)->reset(); };
   }
-  return e;
 }
 
 template <class T, class R, class... F>
@@ -1131,7 +1133,7 @@ struct LoweredCodec<T, RecordDescription<R, F...>> {
     // Member offsets are measured on a default record, which every described record has.
     const T probe{};
     size_t i = 0;
-    d.fields.apply([&](const auto&... f) { ((fields[i++] = field_entry(probe, f)), ...); });
+    d.fields.apply([&](const auto&... f) { (field_entry(fields[i++], probe, f), ...); });
     table.name = d.name;
     table.has_flatten = RecordDescription<R, F...>::has_flatten;
     table.refuses_unknown_keys = d.refuses_unknown_keys;

@@ -1,12 +1,13 @@
 // The record options that some families ask for: keys refused instead of skipped, one-member
-// array forms counted in words, and union tags read by name only where the union is read
-// straight from the text, refused at the tag itself.
+// array forms counted in words, union tags read by name only where the union is read
+// straight from the text, refused at the tag itself, and members defaulted by a maker.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "json/part_field.hpp"
 #include "json/record.hpp"
 
 namespace qmd::json::options_test::record_options_test {
@@ -160,6 +161,59 @@ TEST(RecordOptions, OptionalContainersCutShortAreReadAsFarAsTheyGo) {
     EXPECT_EQ(whole.error().to_string(), message) << text;
     EXPECT_EQ(one_pass.error().to_string(), message) << text;
   }
+}
+
+// A member defaulted by a maker takes the maker's value when its key is missing or it is left off
+// the array form, on every reader, a part's member as well; one defaulted without a maker keeps
+// the value the record starts with.
+struct Margin {
+  std::string unit = "pt";
+};
+struct Sheet {
+  std::string title;
+  std::vector<uint32_t> pages{7};
+  std::vector<uint32_t> marks{1};
+  Margin margin;
+  friend bool operator==(const Sheet& a, const Sheet& b) {
+    return a.title == b.title && a.pages == b.pages && a.marks == b.marks && a.margin.unit == b.margin.unit;
+  }
+};
+inline std::vector<uint32_t> made_pages() { return {2, 3}; }
+inline std::string made_unit() { return "mm"; }
+template <std::same_as<type_tag<Sheet>> Tag>
+auto describe_json(Tag) {
+  using S = described_t<Tag>;
+  return record_of<S>("Sheet", field(&S::title, "title").defaulted([] { return std::string("untitled"); }),
+                      field(&S::pages, "pages").defaulted(&made_pages), field(&S::marks, "marks").defaulted(),
+                      std::tuple(part_field(&S::margin, &Margin::unit, "unit").defaulted(&made_unit)));
+}
+
+TEST(RecordOptions, MakersFillMissingMembersOnEveryReader) {
+  Sheet made;
+  made.title = "untitled";
+  made.pages = {2, 3};
+  made.margin.unit = "mm";
+  Sheet given;
+  given.title = "t";
+  given.pages = {};
+  given.marks = {4};
+  given.margin.unit = "in";
+  const std::pair<std::string_view, const Sheet*> cases[] = {
+      {"{}", &made},
+      {"[]", &made},
+      {R"({"title":"t","pages":[],"marks":[4],"unit":"in"})", &given},
+      {R"(["t",[],[4],"in"])", &given},
+  };
+  for (const auto& [text, want] : cases) {
+    auto whole = read_json_text<Sheet>(text);
+    auto one_pass = read_json_text_in_one_pass<Sheet>(text);
+    auto from_value = read_json_value<Sheet>(parse_value(text).value());
+    ASSERT_TRUE(whole.ok() && one_pass.ok() && from_value.ok()) << text;
+    EXPECT_EQ(whole.value(), *want) << text;
+    EXPECT_EQ(one_pass.value(), *want) << text;
+    EXPECT_EQ(from_value.value(), *want) << text;
+  }
+  EXPECT_EQ(to_json_text(made), R"({"title":"untitled","pages":[2,3],"marks":[1],"unit":"mm"})");
 }
 
 }  // namespace qmd::json::options_test::record_options_test
