@@ -421,7 +421,7 @@ json::Object direct_control_payload(const docx::InlineSdt& control, const Direct
 
 SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& direct, const StyleContext& context,
                                       DirectLooks& looks, bool drained, const FormattingKeyTable* table,
-                                      std::vector<SeededSegment>* into, StoryDrain* feed) {
+                                      std::vector<SeededSegment>* into, StoryDrain* feed, bool feed_ahead) {
   static const FormattingKeyTable kNoKeys;
   SeededParagraph out;
   // Only the paragraph's identity differs from its shell's, and nothing here reads it.
@@ -458,9 +458,10 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   // the runs' looks are kept in is another, so the entry stays put while they are found.
   const DirectLooks::Pilcrow& pilcrow = looks.pilcrow_of(members, context, direct.shell);
   const bool made_ready = drained && (every_run_seen || controls) && pilcrow.slots && pilcrow.shape != nullptr;
-  const bool fed = feed != nullptr && made_ready && !controls;
+  const bool fed = (feed != nullptr || feed_ahead) && made_ready && !controls;
   if (fed) {
-    // Nothing is appended: the texts go to the drain.
+    // Nothing is appended: the texts go to the drain, or wait for it beside the paragraph.
+    if (feed == nullptr) out.fed_texts.reserve(pieces);
   } else if (into == nullptr) {
     segments.reserve(pieces);
   } else if (segments.size() + pieces > segments.capacity()) {
@@ -471,7 +472,7 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   ReadyPilcrow* records_to = nullptr;
   // The JSON run records are made only for a pilcrow that is not made ready.
   std::optional<json::Array> run_records;
-  if (fed) {
+  if (fed && feed != nullptr) {
     records_to = &feed->fed_pilcrow(pilcrow.shape);
     records_to->records.reserve(content.size());
   } else if (made_ready) {
@@ -514,8 +515,13 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
       run_text += text;
       if (fed) {
         const qmd::Utf16Measure measure = qmd::measure_utf16(text);
-        feed->feed_text(text, look.attribute_shape, saturating_units(measure.units),
-                        measure.well_formed && measure.units < UINT32_MAX);
+        const uint32_t units = saturating_units(measure.units);
+        const bool measured = measure.well_formed && measure.units < UINT32_MAX;
+        if (feed != nullptr) {
+          feed->feed_text(text, look.attribute_shape, units, measured);
+        } else {
+          out.fed_texts.push_back({text, look.attribute_shape, units, measured});
+        }
         return;
       }
       SeededSegment& segment = segments.emplace_back();
@@ -557,6 +563,7 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   if (fed) {
     out.identity_slots = true;
     out.fed = true;
+    out.ready = std::move(ready);
     return out;
   }
   if (ready) {

@@ -346,10 +346,14 @@ bool collect_fonts_finding_ordered(const json::Value& value, FontNames& fonts);
 // With `feed`, the drain of the story `into` is (whose own segments it has taken), a paragraph
 // of runs alone whose pilcrow is made ready has no segments: its texts go to the drain as they
 // are read, and its pilcrow is the drain's (SeededParagraph::fed). Segments made and dropped were
-// most of what such a paragraph cost.
+// most of what such a paragraph cost. With `feed_ahead` instead, for such a story's paragraph
+// seeded ahead on another core, where the drain is not to be touched, the same paragraph keeps
+// what the drain is to be fed (SeededParagraph::fed_texts, and its pilcrow in `ready`), for its
+// block to feed in order.
 SeededParagraph seed_direct_paragraph(const json::Value& form, const DirectParagraph& direct,
                                       const StyleContext& context, DirectLooks& looks, bool drained = false,
                                       const FormattingKeyTable* table = nullptr,
-                                      std::vector<SeededSegment>* into = nullptr, StoryDrain* feed = nullptr);
+                                      std::vector<SeededSegment>* into = nullptr, StoryDrain* feed = nullptr,
+                                      bool feed_ahead = false);
 
 }  // namespace qmd::seeding

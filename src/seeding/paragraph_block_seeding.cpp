@@ -277,6 +277,14 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
     return seed_paragraph(paragraph, context.styles, order_texts(context));
   }();
   SeededParagraph& seeded = prepared != nullptr ? *prepared : made;
+  // One seeded ahead keeps what the drain is fed: it is fed here, in the story's order, after
+  // what the story's segments hold before it.
+  if (seeded.fed && prepared != nullptr) {
+    feed->take_own(context, story_index);
+    for (const FedText& text : seeded.fed_texts) feed->feed_text(text.text, text.shape, text.units, text.measured);
+  }
+  // The pilcrow a fed paragraph ends in: the drain's, or its own when seeded ahead.
+  ReadyPilcrow* const fed_pilcrow = !seeded.fed ? nullptr : seeded.ready ? seeded.ready.get() : &feed->fed();
   // Where the segments start is read only to place anchors and break records, which most
   // paragraphs have none of (a paragraph read from the model never has).
   const bool placed = !seeded.anchors.empty() || !seeded.breaks.empty();
@@ -303,9 +311,9 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   }
   // A ready pilcrow is of a paragraph of given blocks: nothing puts its "paraOrigin".
   json::Object attributes;
-  if (seeded.fed) {
-    feed->fed().para_id = key;
-    feed->fed().source_para_id = source_id;
+  if (fed_pilcrow != nullptr) {
+    fed_pilcrow->para_id = key;
+    fed_pilcrow->source_para_id = source_id;
   } else if (seeded.ready) {
     seeded.ready->para_id = key;
     seeded.ready->source_para_id = source_id;
@@ -326,9 +334,9 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   mark_field_result_blocks(seeded.segments, blocks, index, story_id, counters, field_results);
   story.segments.insert(story.segments.end(), std::make_move_iterator(seeded.segments.begin()),
                         std::make_move_iterator(seeded.segments.end()));
-  if (seeded.fed) {
+  if (fed_pilcrow != nullptr) {
     // Nothing else of the paragraph is in the story's segments: no break, no anchor.
-    feed->end_fed(context, story_index);
+    feed->end_fed(context, story_index, *fed_pilcrow);
     return;
   }
   // The pilcrow is made in its place, as make_embed_segment makes an embed of no marks.

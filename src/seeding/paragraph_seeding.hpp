@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/value.hpp"
@@ -26,6 +27,15 @@ struct ElementAnchor {
   friend bool operator==(const ElementAnchor&, const ElementAnchor&) = default;
 };
 
+// A text of a paragraph seeded ahead on another core for a story whose drain takes its texts
+// at once: what StoryDrain::feed_text is then given for it, in order, on the story's own thread.
+struct FedText {
+  std::string_view text;
+  std::shared_ptr<const AttributeShape> shape;
+  uint32_t units = 0;
+  bool measured = false;
+};
+
 struct SeededParagraph {
   std::vector<SeededSegment> segments;
   std::vector<ElementAnchor> anchors;
@@ -41,6 +51,9 @@ struct SeededParagraph {
   // at once and its pilcrow, made ready, is the drain's (StoryDrain::fed_pilcrow), for the block
   // to put its identity in and end (seed_direct_paragraph).
   bool fed = false;
+  // Seeded ahead (`fed` set, no drain at hand): the texts the drain is to be fed, and the pilcrow
+  // made ready in `ready`.
+  std::vector<FedText> fed_texts;
 };
 
 // Never fails: a member that is missing or of another kind gives nothing for itself.

@@ -104,11 +104,12 @@ constexpr size_t kStoryBlocksPerPiece = 1024;
 // The story's paragraphs seeded ahead, in pieces at once on the cores to be had: a paragraph's
 // segments depend only on the paragraph and the styles, which nothing changes while the story's
 // own blocks are seeded (a table's cells set their overlay and put it back). Nothing for a story
-// too short to split.
+// too short to split. `fed`: the story's drain takes its paragraphs of plain runs without
+// segments, so those keep what it is to be fed (seed_direct_paragraph's `feed_ahead`).
 std::vector<std::optional<SeededParagraph>> seed_paragraphs_ahead(const SeedContext& context,
                                                                   std::span<const Value> blocks,
                                                                   const StoryBlockSource& source, size_t first_block,
-                                                                  size_t piece_blocks, bool drained) {
+                                                                  size_t piece_blocks, bool drained, bool fed) {
   std::vector<std::optional<SeededParagraph>> out;
   if (!context.paragraphs_ahead || blocks.size() < 2 * piece_blocks || usable_cores() < 2) return out;
   static const FieldOrderTexts kNoTexts;
@@ -120,7 +121,8 @@ std::vector<std::optional<SeededParagraph>> seed_paragraphs_ahead(const SeedCont
       const DirectParagraph* direct = direct_paragraph(context, source, first_block + i, blocks[i]);
       if (!(direct != nullptr && direct->formless()) && !is_paragraph(blocks[i])) continue;
       if (direct != nullptr) {
-        out[i] = seed_direct_paragraph(blocks[i], *direct, context.styles, looks, drained, &table);
+        out[i] = seed_direct_paragraph(blocks[i], *direct, context.styles, looks, drained, &table, nullptr, nullptr,
+                                       fed);
       } else {
         out[i] = seed_paragraph(blocks[i], context.styles, table);
       }
@@ -264,7 +266,7 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
         piece = kStoryBlocksPerPiece / 2;
       }
       const std::span<const Value> batch_blocks = window.subspan(i - window_first, batch);
-      ahead = seed_paragraphs_ahead(context, batch_blocks, blocks, i, piece, drained);
+      ahead = seed_paragraphs_ahead(context, batch_blocks, blocks, i, piece, drained, options.drain != nullptr);
       ahead_first = i;
       ahead_end = i + batch_blocks.size();
     }

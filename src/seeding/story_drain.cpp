@@ -92,7 +92,7 @@ ReadyPilcrow& StoryDrain::fed_pilcrow(const std::shared_ptr<const PilcrowShape>&
   return fed_;
 }
 
-void StoryDrain::end_fed(SeedContext& context, size_t story_index) {
+void StoryDrain::end_fed(SeedContext& context, size_t story_index, ReadyPilcrow& pilcrow) {
   // The pilcrow's unit after the texts'.
   const uint64_t units = fed_units_ + 1;
   fed_units_ = 0;
@@ -100,7 +100,7 @@ void StoryDrain::end_fed(SeedContext& context, size_t story_index) {
   story.length = saturating_units(uint64_t{story.length} + units);
   own_groups_.skip(units);
   if (!builds(story_index)) return;
-  if (auto added = own_builder_.add_pilcrow(fed_); !added.ok()) fail(story_index, std::move(added).error());
+  if (auto added = own_builder_.add_pilcrow(pilcrow); !added.ok()) fail(story_index, std::move(added).error());
 }
 
 void StoryDrain::drain(SeedContext& context, size_t story_index, size_t blocks_seeded, size_t blocks) {

@@ -59,7 +59,9 @@ class StoryDrain {
   ReadyPilcrow& fed_pilcrow(const std::shared_ptr<const PilcrowShape>& shape);
   // That pilcrow, as filled so far.
   ReadyPilcrow& fed() { return fed_; }
-  void end_fed(SeedContext& context, size_t story_index);
+  // The paragraph fed ends in `pilcrow`: fed_pilcrow's, or one of its own filled elsewhere (a
+  // paragraph seeded ahead on another core).
+  void end_fed(SeedContext& context, size_t story_index, ReadyPilcrow& pilcrow);
 
  private:
   bool builds(size_t story_index) const { return !failure_ || story_index < failure_->first; }

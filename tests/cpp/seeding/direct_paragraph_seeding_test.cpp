@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/worker_threads.hpp"
 #include "docx_model/story_content_json.hpp"
 #include "docx_read/package_opener.hpp"
 #include "docx_source/part_index.hpp"
@@ -563,52 +566,81 @@ TEST(DirectParagraphSeeding, LongBodiesSeedTheSameAheadAndAcrossWindows) {
 }
 
 // A body made into its content as it is seeded takes its paragraphs of plain runs straight into
-// that content, without segments: the body's length, the ranges of a comment on either side of
-// them and the content itself come out as from the body's segments seeded whole, whether the
-// body is made a block at a time or in one window.
+// that content, without segments, those seeded ahead on other cores included: the body's length,
+// the ranges of a comment on either side of them and the content itself come out as from the
+// body's segments seeded whole, whether the body is made a block at a time, in windows shorter
+// than it or in one, and whatever the workers to be had.
 TEST(DirectParagraphSeeding, ParagraphsTakenIntoABodysContentKeepItsLengthAndComments) {
   const std::string noted = R"(<w:p><w:commentRangeStart w:id="3"/><w:r><w:t>noted</w:t></w:r>)"
                             R"(<w:commentRangeEnd w:id="3"/></w:p>)";
-  const std::string bytes = package_bytes(
-      paragraph("first", "00000001") + noted + R"(<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>bé</w:t><w:tab/></w:r>)" +
-          run("", "<w:t>tween</w:t>") + "</w:p>" + paragraph("again", "00000002") + noted,
-      {{"rId5", "comments", "comments.xml"}},
-      {{"word/comments.xml", story_part("w:comments", R"(<w:comment w:id="3">)" + paragraph("Why?") + "</w:comment>")}});
-  auto whole = seed_package(bytes);
-  ASSERT_TRUE(whole.ok());
-  SeededStory body = whole->context.stories.front();
-  ASSERT_EQ(body.story_id, "body");
-  const uint32_t length = story_length(body);
-  ASSERT_EQ(body.range_groups.size(), 1u);
-  ASSERT_EQ(body.range_groups[0].ranges.size(), 2u);
-  auto built = build_fresh_story(body);
-  ASSERT_TRUE(built.ok());
-  for (size_t window : {size_t{1}, kBodyWindowBlocks}) {
-    SCOPED_TRACE(window);
-    auto pieces = seed_package(bytes, ItemOrder::model, window, ParagraphRoad::direct, BodyContent::pieces);
-    ASSERT_TRUE(pieces.ok());
-    const SeededStory& drained = pieces->context.stories.front();
-    EXPECT_EQ(drained.length, length);
-    EXPECT_EQ(drained.range_groups, body.range_groups);
-    ASSERT_FALSE(pieces->drained.built.empty());
-    const edit::FreshStory& story = pieces->drained.built.front().story;
-    ASSERT_EQ(story.comments.size(), built->story.comments.size());
-    for (size_t c = 0; c < story.comments.size(); ++c) EXPECT_EQ(story.comments[c].ranges, built->story.comments[c].ranges);
-    ASSERT_EQ(story.pieces.size(), built->story.pieces.size());
-    for (size_t i = 0; i < story.pieces.size(); ++i) {
-      const crdt::BulkInsert& a = story.pieces[i];
-      const crdt::BulkInsert& b = built->story.pieces[i];
-      EXPECT_EQ(a.held_text, b.held_text) << i;
-      EXPECT_EQ(a.units, b.units) << i;
-      EXPECT_EQ(a.embed, b.embed) << i;
-      // Prepared or not, the same entries in the same order.
-      const auto entries_of = [](const crdt::BulkInsert& piece) {
-        std::vector<std::pair<std::string, crdt::Value>> out;
-        piece.for_each_entry([&](std::string_view key, const crdt::Value& value) { out.emplace_back(key, value); });
-        return out;
-      };
-      EXPECT_TRUE(entries_of(a) == entries_of(b)) << i;
-      EXPECT_TRUE(a.attributes_in_use() == b.attributes_in_use()) << i;
+  const std::string mixed = R"(<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>bé</w:t><w:tab/></w:r>)" +
+                            run("", "<w:t>tween</w:t>") + "</w:p>";
+  const std::string table = R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc>)" +
+                            paragraph("cell") + "</w:tc></w:tr></w:tbl>";
+  // Long enough that its paragraphs are seeded ahead in batches, with a comment's range, a
+  // table's embed and paragraphs of the JSON road between those fed.
+  std::string long_body;
+  for (int i = 0; i < 2600; ++i) {
+    if (i % 400 == 5) long_body += noted;
+    if (i % 700 == 9) long_body += table;
+    if (i % 500 == 13) long_body += R"(<w:p><w:bookmarkStart w:id="2" w:name="b"/>)" + run("", "<w:t>b</w:t>") + "</w:p>";
+    if (i % 3 == 0) {
+      long_body += mixed;
+    } else {
+      char id[16];
+      std::snprintf(id, sizeof id, "%08X", 0x100 + i);
+      long_body += paragraph("p" + std::to_string(i), i % 2 == 0 ? std::string_view(id) : std::string_view());
+    }
+  }
+  const std::string short_body =
+      paragraph("first", "00000001") + noted + mixed + paragraph("again", "00000002") + noted;
+  WorkerPool no_workers(0);
+  for (const std::string* body : {&short_body, static_cast<const std::string*>(&long_body)}) {
+    SCOPED_TRACE(body->size());
+    const std::string bytes = package_bytes(
+        *body, {{"rId5", "comments", "comments.xml"}},
+        {{"word/comments.xml", story_part("w:comments", R"(<w:comment w:id="3">)" + paragraph("Why?") + "</w:comment>")}});
+    auto whole = seed_package(bytes);
+    ASSERT_TRUE(whole.ok());
+    SeededStory body_story = whole->context.stories.front();
+    ASSERT_EQ(body_story.story_id, "body");
+    const uint32_t length = story_length(body_story);
+    ASSERT_EQ(body_story.range_groups.size(), 1u);
+    ASSERT_GE(body_story.range_groups[0].ranges.size(), 2u);
+    auto built = build_fresh_story(body_story);
+    ASSERT_TRUE(built.ok());
+    for (const bool workers : {true, false}) {
+      std::optional<WorkerPool::Use> alone;
+      if (!workers) alone.emplace(no_workers);
+      for (size_t window : {size_t{1}, size_t{1500}, kBodyWindowBlocks}) {
+        SCOPED_TRACE(::testing::Message() << "window " << window << (workers ? ", workers" : ", alone"));
+        auto pieces = seed_package(bytes, ItemOrder::model, window, ParagraphRoad::direct, BodyContent::pieces);
+        ASSERT_TRUE(pieces.ok());
+        const SeededStory& drained = pieces->context.stories.front();
+        EXPECT_EQ(drained.length, length);
+        EXPECT_EQ(drained.range_groups, body_story.range_groups);
+        ASSERT_FALSE(pieces->drained.built.empty());
+        const edit::FreshStory& story = pieces->drained.built.front().story;
+        ASSERT_EQ(story.comments.size(), built->story.comments.size());
+        for (size_t c = 0; c < story.comments.size(); ++c)
+          EXPECT_EQ(story.comments[c].ranges, built->story.comments[c].ranges);
+        ASSERT_EQ(story.pieces.size(), built->story.pieces.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < story.pieces.size() && differing < 5; ++i) {
+          const crdt::BulkInsert& a = story.pieces[i];
+          const crdt::BulkInsert& b = built->story.pieces[i];
+          // Prepared or not, the same entries in the same order.
+          const auto entries_of = [](const crdt::BulkInsert& piece) {
+            std::vector<std::pair<std::string, crdt::Value>> out;
+            piece.for_each_entry([&](std::string_view key, const crdt::Value& value) { out.emplace_back(key, value); });
+            return out;
+          };
+          const bool same = a.held_text == b.held_text && a.units == b.units && a.embed == b.embed &&
+                            entries_of(a) == entries_of(b) && a.attributes_in_use() == b.attributes_in_use();
+          EXPECT_TRUE(same) << "piece " << i;
+          differing += same ? 0 : 1;
+        }
+      }
     }
   }
 }
