@@ -265,14 +265,14 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
       // Its segments go straight into the story, where no break embed stands before them; or,
       // fed to the drain, after the story's segments before them.
       if (feed != nullptr) feed->take_own(context, story_index);
-      if (looks == nullptr) {
-        // Made only here: the looks are large, and most callers hand theirs.
-        DirectLooks own;
-        return seed_direct_paragraph(paragraph, *direct, context.styles, own, drained, &order_texts(context),
+      const auto seed_with = [&](DirectLooks& with) {
+        return seed_direct_paragraph(paragraph, *direct, context.styles, with, drained, &order_texts(context),
                                      &story.segments, feed);
-      }
-      return seed_direct_paragraph(paragraph, *direct, context.styles, *looks, drained, &order_texts(context),
-                                   &story.segments, feed);
+      };
+      if (looks != nullptr) return seed_with(*looks);
+      // Made only here: the looks are large, and most callers hand theirs.
+      DirectLooks own;
+      return seed_with(own);
     }
     return seed_paragraph(paragraph, context.styles, order_texts(context));
   }();
@@ -311,12 +311,9 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   }
   // A ready pilcrow is of a paragraph of given blocks: nothing puts its "paraOrigin".
   json::Object attributes;
-  if (fed_pilcrow != nullptr) {
-    fed_pilcrow->para_id = key;
-    fed_pilcrow->source_para_id = source_id;
-  } else if (seeded.ready) {
-    seeded.ready->para_id = key;
-    seeded.ready->source_para_id = source_id;
+  if (ReadyPilcrow* const ready = fed_pilcrow != nullptr ? fed_pilcrow : seeded.ready.get(); ready != nullptr) {
+    ready->para_id = key;
+    ready->source_para_id = source_id;
   } else {
     attributes = with_identity(std::move(seeded.pilcrow_attributes), source_id, given_blocks, key, seeded.identity_slots);
   }
