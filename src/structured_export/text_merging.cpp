@@ -19,10 +19,10 @@ bool anchors_join(const structured::Anchor& last, const structured::Anchor& next
   return last == next;
 }
 
-bool joins(const Inline& last, const Inline& next) {
+// Both texts, of the same marks, link and revisions.
+bool same_looks(const Inline& last, const Inline& next) {
   return std::holds_alternative<TextInline>(last.content) && std::holds_alternative<TextInline>(next.content) &&
-         last.marks == next.marks && last.link == next.link && last.revisions == next.revisions &&
-         anchors_join(last.anchor, next.anchor);
+         last.marks == next.marks && last.link == next.link && last.revisions == next.revisions;
 }
 
 }  // namespace
@@ -39,14 +39,12 @@ std::vector<Inline> merge_adjacent_text(std::vector<Inline> inlines) {
   size_t kept = 0;
   for (size_t i = 0; i < inlines.size(); ++i) {
     Inline& item = inlines[i];
-    if (kept == 0 || !joins(inlines[kept - 1], item)) {
-      if (kept != i) inlines[kept] = std::move(item);
-      ++kept;
+    if (kept > 0 && same_looks(inlines[kept - 1], item) &&
+        join_text(inlines[kept - 1], std::get<TextInline>(item.content).text, item.anchor)) {
       continue;
     }
-    Inline& last = inlines[kept - 1];
-    std::get<TextInline>(last.content).text += std::get<TextInline>(item.content).text;
-    if (auto* range = std::get_if<TextRange>(&last.anchor)) range->end = std::get<TextRange>(item.anchor).end;
+    if (kept != i) inlines[kept] = std::move(item);
+    ++kept;
   }
   inlines.erase(inlines.begin() + static_cast<std::ptrdiff_t>(kept), inlines.end());
   return inlines;
