@@ -175,12 +175,21 @@ void RenderState::block_marker(const Block& block, std::string& into, Anchor* ow
 
 void RenderState::accept_written() {
   accepted = written();
-  // Large enough that the copies cost little beside the rendering, small beside a long text.
+  // Large enough that the pieces are few, small beside a long text.
   constexpr size_t kPieceBytes = size_t{1} << 18;
   if (out.size() < kPieceBytes) return;
-  set_aside.emplace_back(out);
   set_aside_bytes += out.size();
-  out.clear();
+  // A piece is moved aside whole when little of its room is spare, and the next one starts with
+  // room for a piece and a quarter, which most pieces then fill without growing. Only a buffer
+  // grown by doubling (the first, or one a long block outgrew) is copied at its size instead, so
+  // that no piece holds up to its size again in spare room.
+  if (out.capacity() - out.size() <= out.size() / 4) {
+    set_aside.push_back(std::move(out));
+  } else {
+    set_aside.emplace_back(out);
+  }
+  std::string().swap(out);
+  out.reserve(kPieceBytes + kPieceBytes / 4);
 }
 
 std::string RenderState::take_text() {

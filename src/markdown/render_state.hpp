@@ -59,10 +59,11 @@ class AnchorChunks {
 struct RenderState {
   std::string out;
   size_t accepted = 0;  // bytes of the whole text, the pieces set aside included
-  // Accepted text moved out of `out` at a block's end, each piece at its size, and their bytes. A
-  // drained export renders beside the editing document: one buffer for the whole text, grown by
-  // doubling, held up to its size again in spare room (three times it while it moved), and that
-  // was part of the call's peak. `take_text` puts the pieces together.
+  // Accepted text moved out of `out` at a block's end, each piece with at most a quarter of its
+  // size spare, and their bytes. A drained export renders beside the editing document: one
+  // buffer for the whole text, grown by doubling, held up to its size again in spare room (three
+  // times it while it moved), and that was part of the call's peak. `take_text` puts the pieces
+  // together.
   std::vector<std::string> set_aside;
   size_t set_aside_bytes = 0;
   std::string inline_text;
