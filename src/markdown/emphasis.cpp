@@ -211,7 +211,8 @@ constexpr uint8_t kFits = 1, kMarkdown = 2;
 
 void EmphasisTrack::settle_forms(std::string_view text) {
   const size_t n = events_.size();
-  forms_.assign(n, 0);
+  // Each event's form is set as the loop reaches it: the room is only grown, never cleared.
+  if (forms_.size() < n) forms_.resize(n);
   if (opened_.size() < n) opened_.resize(n);
   // Read through plain pointers: a store to a form, a byte, may alias anything, and would make
   // every later read of an event go through its vector again.
@@ -245,6 +246,7 @@ void EmphasisTrack::settle_forms(std::string_view text) {
       const char delimiter = kForms[e.mark].delimiter;
       const uint8_t here_before = i == a ? before : kPunctuation;
       const uint8_t here_after = i + 1 == b ? after : kPunctuation;
+      forms[i] = 0;
       if (!e.open) {
         if (depth == 0) continue;
         const size_t o = opened[--depth];

@@ -149,27 +149,40 @@ std::vector<Anchor> AnchorChunks::take() {
 }
 
 void RenderState::block_marker(const Block& block, std::string& into, Anchor* own) {
-  // "<!-- ", the marker and " -->" put together in one buffer and appended at once, the marker's
-  // prefix and number written there in place.
+  // "<!-- ", the marker and " -->" put together in one buffer and appended at once. The line is
+  // kept for the next marker, whose number is the last one's counted up in place; it is written
+  // afresh when the anchors were cut back or the count gains a digit.
   static constexpr std::string_view kOpen = "<!-- docx-export:", kClose = " -->";
   constexpr size_t kMarkerStart = 5;
-  char line[kOpen.size() + kMarkerRoom + kClose.size()];
-  std::memcpy(line, kOpen.data(), kOpen.size());
-  char* at = std::to_chars(line + kOpen.size(), line + kOpen.size() + kMarkerRoom, anchors.size()).ptr;
-  const std::string_view marker(line + kMarkerStart, static_cast<size_t>(at - line) - kMarkerStart);
+  static_assert(kOpen.size() + kMarkerRoom + kClose.size() <= sizeof(marker_line_));
+  char* const line = marker_line_;
+  if (marker_line_index_ != anchors.size()) {
+    std::memcpy(line, kOpen.data(), kOpen.size());
+    char* at = std::to_chars(line + kOpen.size(), line + kOpen.size() + kMarkerRoom, anchors.size()).ptr;
+    std::memcpy(at, kClose.data(), kClose.size());
+    marker_line_size_ = static_cast<size_t>(at - line) + kClose.size();
+    marker_line_index_ = anchors.size();
+  }
+  const std::string_view marker(line + kMarkerStart, marker_line_size_ - kMarkerStart - kClose.size());
   // ASCII, so it counts its bytes.
   if (fits_whole(marker)) {
     estimate += marker.size();
   } else {
     charge(marker);
   }
-  std::memcpy(at, kClose.data(), kClose.size());
-  at += kClose.size();
-  into.append(line, static_cast<size_t>(at - line));
+  into.append(line, marker_line_size_);
   if (own != nullptr) {
     anchors.push_back(std::move(*own));
   } else {
     anchors.push_back(block.anchor);
+  }
+  char* digit = line + marker_line_size_ - kClose.size();
+  while (--digit >= line + kOpen.size() && *digit == '9') *digit = '0';
+  if (digit < line + kOpen.size()) {
+    marker_line_index_ = kNoMarkerLine;
+  } else {
+    ++*digit;
+    ++marker_line_index_;
   }
 }
 

@@ -115,6 +115,12 @@ struct RenderState {
   // Allocates the block's marker and writes "<!-- docx-export:{n} -->" to `into`. The anchor is
   // taken from `own` when given (the block's own, which its caller lets go), else copied.
   void block_marker(const structured::Block& block, std::string& into, structured::Anchor* own = nullptr);
+
+  static constexpr size_t kNoMarkerLine = ~size_t{0};
+  // The line of the marker whose number is marker_line_index_, or none (block_marker's own).
+  char marker_line_[64];
+  size_t marker_line_size_ = 0;
+  size_t marker_line_index_ = kNoMarkerLine;
 };
 
 // The blocks of the block-level field results among the inlines, in order, at any depth.
