@@ -190,23 +190,34 @@ void RenderState::accept_written() {
   accepted = written();
   // Large enough that the pieces are few, small beside a long text.
   constexpr size_t kPieceBytes = size_t{1} << 18;
-  if (out.size() < kPieceBytes) return;
+  constexpr size_t kPieceRoom = kPieceBytes + kPieceBytes / 4;
+  if (out.size() < kPieceBytes) {
+    // A text long enough to need pieces takes its first piece's room while little of it is
+    // written, so that the piece is moved aside as the later ones are.
+    if (out.size() >= kPieceBytes / 8 && out.capacity() < kPieceRoom) out.reserve(kPieceRoom);
+    return;
+  }
   set_aside_bytes += out.size();
   // A piece is moved aside whole when little of its room is spare, and the next one starts with
   // room for a piece and a quarter, which most pieces then fill without growing. Only a buffer
-  // grown by doubling (the first, or one a long block outgrew) is copied at its size instead, so
-  // that no piece holds up to its size again in spare room.
+  // that a long block made grow by doubling is copied at its size instead, so that no piece holds
+  // up to its size again in spare room.
   if (out.capacity() - out.size() <= out.size() / 4) {
     set_aside.push_back(std::move(out));
   } else {
     set_aside.emplace_back(out);
   }
   std::string().swap(out);
-  out.reserve(kPieceBytes + kPieceBytes / 4);
+  out.reserve(kPieceRoom);
 }
 
 std::string RenderState::take_text() {
-  if (set_aside.empty()) return std::move(out);
+  if (set_aside.empty()) {
+    // A text that took a piece's room and stayed much shorter gives the room back (one grown by
+    // doubling never holds more than its size again).
+    if (out.capacity() > 2 * out.size() + 64) out.shrink_to_fit();
+    return std::move(out);
+  }
   std::string text;
   text.reserve(written());
   for (std::string& piece : set_aside) {
