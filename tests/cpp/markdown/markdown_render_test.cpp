@@ -181,6 +181,32 @@ TEST(MarkdownRender, ALongTextCutAnywhereIsTheWholeTextsPrefixOfUnitsThatFit) {
   }
 }
 
+// Blocks shorter than a piece, longer than a piece's room and in between, and markers whose
+// numbers gain a digit: the pieces set aside join into every block's text once, in order.
+TEST(MarkdownRender, PiecesOfAnySizeJoinIntoEveryBlockOnceInOrder) {
+  std::vector<size_t> sizes = {10, 40000, 400000, 10, 300000, 200000};
+  sizes.insert(sizes.end(), 1050, 300);
+  std::vector<std::string> texts;
+  std::vector<Block> blocks;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    std::string text = "b" + std::to_string(i);
+    while (text.size() < sizes[i]) text += " word";
+    texts.push_back(text);
+    blocks.push_back(paragraph_block({text_inline(std::move(text))}));
+  }
+  auto rendered = render_structured_markdown(one_story(std::move(blocks)), kMaxMaxBytes);
+  ASSERT_TRUE(rendered.ok());
+  const std::string& markdown = rendered->markdown;
+  std::string expected = markdown.substr(0, markdown.find("<!-- docx-export:0 -->"));
+  for (size_t i = 0; i < texts.size(); ++i) {
+    expected += "<!-- docx-export:" + std::to_string(i) + " -->\n" + texts[i] + "\n\n";
+  }
+  expected.resize(expected.size() - 1);
+  EXPECT_EQ(markdown.size(), expected.size());
+  EXPECT_TRUE(markdown == expected);
+  EXPECT_EQ(rendered->anchors.size(), texts.size());
+}
+
 TEST(MarkdownRenderState, TheEstimateIsALowerBoundThatSkipsLeadingWhiteSpace) {
   RenderState state;
   state.limit = 20;
