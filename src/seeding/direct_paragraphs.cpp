@@ -509,8 +509,9 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
         const qmd::Utf16Measure measure = qmd::measure_utf16(text);
         feed->feed_text(text, look.attribute_shape, saturating_units(measure.units),
                         measure.well_formed && measure.units < UINT32_MAX);
-        run_text.assign(text);
-        records_to->add_run(look.record_shape, run_text);
+        // Made at its size: the record takes it, and a string filled in place would be grown.
+        std::string record_text(text);
+        records_to->add_run(look.record_shape, record_text);
         continue;
       }
     }
