@@ -62,23 +62,6 @@ docx::Paragraph without_content(const docx::Paragraph& p) {
 
 }  // namespace
 
-const docx::Run* plain_run(const docx::InlineNode& node) { return std::get_if<docx::Run>(&node); }
-
-const docx::Run* plain_run(const docx::ParagraphContentItem& item) {
-  const auto* node = std::get_if<docx::InlineNode>(&item);
-  return node != nullptr ? plain_run(*node) : nullptr;
-}
-
-const docx::InlineSdt* inline_control(const docx::InlineNode& node) {
-  const auto* boxed = std::get_if<docx::Boxed<docx::InlineSdt>>(&node);
-  return boxed != nullptr ? &boxed->get() : nullptr;
-}
-
-const docx::InlineSdt* inline_control(const docx::ParagraphContentItem& item) {
-  const auto* node = std::get_if<docx::InlineNode>(&item);
-  return node != nullptr ? inline_control(*node) : nullptr;
-}
-
 bool collect_fonts_finding_ordered(const Value& value, FontNames& fonts) {
   bool ordered = false;
   walk_values(value, [&](const Value& v) {
@@ -115,6 +98,14 @@ bool same_record(const docx::OptionalBox<T>& a, const docx::OptionalBox<T>& b) {
   return a.has_value() == b.has_value() && (!a.has_value() || a.shares_with(b));
 }
 
+// Two paragraphs of the usual type read it where the type keeps it for all: the same text, found
+// without comparing it.
+bool same_type(const docx::Paragraph& a, const docx::Paragraph& b) {
+  const std::string& x = a.type.str();
+  const std::string& y = b.type.str();
+  return &x == &y || x == y;
+}
+
 // Whether the two paragraphs' forms without runs differ only in the members of their identity:
 // each of those present in both or in neither, every other member the same. The records are
 // compared by address, the few small members by value.
@@ -129,7 +120,7 @@ bool same_but_identity(const docx::Paragraph& kept, const docx::Paragraph& p) {
          kept.para_id_attribute == p.para_id_attribute &&
          kept.source_ordinal.has_value() == p.source_ordinal.has_value() &&
          kept.text_id.has_value() == p.text_id.has_value() && kept.extra_attributes == p.extra_attributes &&
-         kept.type == p.type;
+         same_type(kept, p);
 }
 
 // Puts the member's value as the paragraph's form holds it; false when the form has no such
@@ -487,6 +478,9 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   size_t next_run = 0;
   size_t next_control = 0;
   std::string run_text;
+  const StyleTable& styles = context.styles;
+  const json::Value* last_formatting = nullptr;
+  const DirectRunLook* last_look = nullptr;
   for (const docx::ParagraphContentItem& item : content) {
     if (const docx::InlineSdt* control = inline_control(item)) {
       segments.push_back(make_embed_segment("sdt",
@@ -494,11 +488,33 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
                                                                    base_formatting, context, looks,
                                                                    table != nullptr ? *table : kNoKeys),
                                             {}, std::nullopt, 2));
+      // The control's runs found looks of their own, which may have taken the last one's place.
+      last_look = nullptr;
       continue;
     }
     const docx::Run& run = *plain_run(item);
     const FormattingForm& formatting = direct.run_formatting[next_run++];
-    const DirectRunLook& look = looks.look_of(formatting, base_formatting, context.styles, base_number);
+    // A run of the previous run's form has its look: under one paragraph's base the look is the
+    // form's alone, and nothing finds another look in between.
+    if (formatting.get() != last_formatting || last_look == nullptr) {
+      last_look = &looks.look_of(formatting, base_formatting, styles, base_number);
+      last_formatting = formatting.get();
+    }
+    const DirectRunLook& look = *last_look;
+    // A run of one text, the usual run of a fed paragraph: the text goes to the drain and into
+    // the run's record at once, with nothing to join.
+    if (fed && feed != nullptr && run.content.size() == 1) {
+      if (const auto* item = std::get_if<docx::TextItem>(&run.content.front()); item != nullptr && !item->text.empty()) {
+        const std::string_view text = item->text;
+        const qmd::Utf16Measure measure = qmd::measure_utf16(text);
+        feed->feed_text(text, look.attribute_shape, saturating_units(measure.units),
+                        measure.well_formed && measure.units < UINT32_MAX);
+        // Made at its size: the record takes it, and a string filled in place would be grown.
+        std::string record_text(text);
+        records_to->add_run(look.record_shape, record_text);
+        continue;
+      }
+    }
     const size_t first = segments.size();
     // The record's text is the run's texts and tabs together, made at its size at once.
     size_t run_bytes = 0;

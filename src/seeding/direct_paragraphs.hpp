@@ -16,6 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/recent_ring.hpp"
@@ -110,12 +111,22 @@ enum class ParagraphForm : uint8_t { whole, none };
 // Inline controls nested deeper than this in a paragraph send it down the road through its form.
 inline constexpr int kDirectControlDepth = 8;
 
-// The inline control a paragraph item or a control's item is, if it is one.
-const docx::InlineSdt* inline_control(const docx::InlineNode& node);
-const docx::InlineSdt* inline_control(const docx::ParagraphContentItem& item);
+// The inline control a paragraph item or a control's item is, if it is one. Inline: each run of
+// every paragraph is asked several times, and a call was most of what an answer cost.
+inline const docx::InlineSdt* inline_control(const docx::InlineNode& node) {
+  const auto* boxed = std::get_if<docx::Boxed<docx::InlineSdt>>(&node);
+  return boxed != nullptr ? &boxed->get() : nullptr;
+}
+inline const docx::InlineSdt* inline_control(const docx::ParagraphContentItem& item) {
+  const auto* node = std::get_if<docx::InlineNode>(&item);
+  return node != nullptr ? inline_control(*node) : nullptr;
+}
 // The run a paragraph item or a control's item is, if it is one.
-const docx::Run* plain_run(const docx::InlineNode& node);
-const docx::Run* plain_run(const docx::ParagraphContentItem& item);
+inline const docx::Run* plain_run(const docx::InlineNode& node) { return std::get_if<docx::Run>(&node); }
+inline const docx::Run* plain_run(const docx::ParagraphContentItem& item) {
+  const auto* node = std::get_if<docx::InlineNode>(&item);
+  return node != nullptr ? plain_run(*node) : nullptr;
+}
 
 namespace direct_detail {
 template <class Items, class F>

@@ -327,7 +327,8 @@ class BodyWindows final : public StoryBlockSource {
       direct.reset();
       return false;
     }
-    values_[at] = std::move(*form);
+    // A paragraph without a form of its own leaves its slot null, as it was made.
+    if (!form->is_null()) values_[at] = std::move(*form);
     return true;
   }
 

@@ -89,13 +89,17 @@ void compute_range_groups(SeededStory& story) {
 
 bool is_paragraph(const Value& block) { return is_string_equal(member(block, "type"), "paragraph"); }
 
-// The road from the model for the paragraph `block` at `index` of the source: the source's own,
-// else the one its tables' forms hold; null when the paragraph takes the road through its form.
+// The road from the model for the paragraph `block`: `own`, what its source holds of it, else the
+// one its tables' forms hold; null when the paragraph takes the road through its form.
+const DirectParagraph* direct_paragraph(const SeedContext& context, const DirectParagraph* own, const Value& block) {
+  if (own == nullptr && context.direct_forms != nullptr) return context.direct_forms->find(block);
+  return own;
+}
+
+// The same for the block at `index` of the source.
 const DirectParagraph* direct_paragraph(const SeedContext& context, const StoryBlockSource& source, uint64_t index,
                                         const Value& block) {
-  const DirectParagraph* direct = source.direct(index);
-  if (direct == nullptr && context.direct_forms != nullptr) direct = context.direct_forms->find(block);
-  return direct;
+  return direct_paragraph(context, source.direct(index), block);
 }
 
 // Below this many blocks a story's paragraphs are seeded one by one as they are met.
@@ -295,7 +299,7 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
       identified.push_back(para_id != nullptr && !para_id->empty() ? 1 : 0);
       SeededParagraph* prepared = ahead_at < ahead.size() && ahead[ahead_at] ? &*ahead[ahead_at] : nullptr;
       seed_paragraph_block(context, story_index, blocks, block, i, *key, given_blocks, options.break_embeds, counters,
-                           field_results, prepared, direct_paragraph(context, blocks, i, block), &looks, drained,
+                           field_results, prepared, direct_paragraph(context, own, block), &looks, drained,
                            options.drain);
       if (prepared != nullptr) ahead[ahead_at].reset();
       last = LastBlock::paragraph;

@@ -577,6 +577,10 @@ TEST(DirectParagraphSeeding, ParagraphsTakenIntoABodysContentKeepItsLengthAndCom
                             run("", "<w:t>tween</w:t>") + "</w:p>";
   const std::string table = R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc>)" +
                             paragraph("cell") + "</w:tc></w:tr></w:tbl>";
+  // Runs of one look side by side, of one text each or not, with a look between them.
+  const std::string one_look = "<w:p>" + run("<w:i/>", "<w:t xml:space=\"preserve\">one </w:t>") +
+                               run("<w:i/>", "<w:t>tw\xC3\xB6</w:t>") + run("<w:i/>", "<w:tab/><w:t>3</w:t>") +
+                               run("", "<w:t>plain</w:t>") + run("<w:i/>", "<w:t>four</w:t>") + "</w:p>";
   // Long enough that its paragraphs are seeded ahead in batches, with a comment's range, a
   // table's embed and paragraphs of the JSON road between those fed.
   std::string long_body;
@@ -585,7 +589,7 @@ TEST(DirectParagraphSeeding, ParagraphsTakenIntoABodysContentKeepItsLengthAndCom
     if (i % 700 == 9) long_body += table;
     if (i % 500 == 13) long_body += R"(<w:p><w:bookmarkStart w:id="2" w:name="b"/>)" + run("", "<w:t>b</w:t>") + "</w:p>";
     if (i % 3 == 0) {
-      long_body += mixed;
+      long_body += i % 2 == 0 ? mixed : one_look;
     } else {
       char id[16];
       std::snprintf(id, sizeof id, "%08X", 0x100 + i);
@@ -593,7 +597,7 @@ TEST(DirectParagraphSeeding, ParagraphsTakenIntoABodysContentKeepItsLengthAndCom
     }
   }
   const std::string short_body =
-      paragraph("first", "00000001") + noted + mixed + paragraph("again", "00000002") + noted;
+      paragraph("first", "00000001") + noted + mixed + one_look + paragraph("again", "00000002") + noted;
   WorkerPool no_workers(0);
   for (const std::string* body : {&short_body, static_cast<const std::string*>(&long_body)}) {
     SCOPED_TRACE(body->size());
