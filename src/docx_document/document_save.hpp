@@ -39,7 +39,10 @@ Result<std::string, EngineError> save_full_road(const OpenedDocument& document, 
 Result<std::vector<opc::PackageEntry>, EngineError> inflated_entries(const opc::StoredPackage& package);
 // Every entry by name, with the bytes of the story parts and of every relationship part alone:
 // what an export's part index reads. The rest (media, fonts, styles) would only be inflated to be
-// dropped, and inflating cannot fail on an entry the open read but for want of memory.
-Result<std::vector<opc::PackageEntry>, EngineError> inflated_story_entries(const opc::StoredPackage& package);
+// dropped, and inflating cannot fail on an entry the open read but for want of memory. The entry
+// `controls_free_main`, when given, is the main part as the open found it holding no content
+// control: it stays uninflated, with null bytes, when it is the part the index takes as main.
+Result<std::vector<opc::PackageEntry>, EngineError> inflated_story_entries(
+    const opc::StoredPackage& package, std::optional<size_t> controls_free_main = std::nullopt);
 
 }  // namespace qmd::document

@@ -7,6 +7,7 @@
 
 #include "base/ascii.hpp"
 #include "docx_source/part_index.hpp"
+#include "opc/part_names.hpp"
 #include "docx_write/save_driver.hpp"
 #include "docx_write/save_request.hpp"
 
@@ -75,13 +76,21 @@ bool is_relationships_part(std::string_view name) {
 
 }  // namespace
 
-Result<std::vector<opc::PackageEntry>, EngineError> inflated_story_entries(const opc::StoredPackage& package) {
+Result<std::vector<opc::PackageEntry>, EngineError> inflated_story_entries(const opc::StoredPackage& package,
+                                                                          std::optional<size_t> controls_free_main) {
   std::vector<opc::PackageEntry> entries(package.begin(), package.end());
   for (size_t i = 0; i < entries.size(); ++i)
     if (is_relationships_part(entries[i].name)) QMD_TRY(inflate_into(package, i, entries[i]));
   const source::StoryPartNames names = source::story_part_names(entries);
+  // The index finds its main part as the first entry of that name; the open's may be another
+  // (found under the caller's limits), and then nothing is known of the index's.
+  std::optional<size_t> left;
+  if (controls_free_main) {
+    const opc::PackageEntry* main = opc::find_entry_by_fixed_name(entries, names.main_part);
+    if (main != nullptr && static_cast<size_t>(main - entries.data()) == *controls_free_main) left = controls_free_main;
+  }
   for (size_t i = 0; i < entries.size(); ++i)
-    if (!entries[i].bytes && names.lowered.contains(ascii_lowered(entries[i].name)))
+    if (!entries[i].bytes && i != left && names.lowered.contains(ascii_lowered(entries[i].name)))
       QMD_TRY(inflate_into(package, i, entries[i]));
   return entries;
 }
