@@ -19,6 +19,9 @@ namespace {
 struct ListingEntries {
   std::vector<opc::PackageEntry> entries;
   bool needs_session = true;
+  // The main part left uninflated: no entry holds "sdt", so the seeding, if the listing seeds at
+  // all, reads that part again only for a raw block's tree.
+  bool main_left = false;
 };
 
 Result<ListingEntries, EngineError> listing_entries(const OpenedDocument& state, ExportRoad road) {
@@ -40,8 +43,11 @@ Result<ListingEntries, EngineError> listing_entries(const OpenedDocument& state,
     if (failure) return make_err(std::move(*failure));
     if (found_here) return out;
     if (state.listing_scan.needs_session) {
-      QMD_TRY_ASSIGN(out.entries, inflated_story_entries(state.package_entries));
       out.needs_session = *state.listing_scan.needs_session;
+      std::optional<size_t> controls_free_main;
+      if (!out.needs_session && state.main_part_controls) controls_free_main = state.main_part_controls->entry;
+      QMD_TRY_ASSIGN(out.entries, inflated_story_entries(state.package_entries, controls_free_main));
+      out.main_left = controls_free_main.has_value();
       return out;
     }
   }
@@ -58,6 +64,7 @@ Result<listing::ContentControlListing, EngineError> list_document_control_record
   QMD_TRY_ASSIGN(ListingEntries read, listing_entries(state, road));
   const bool needs_session = read.needs_session;
   source::PackagePartIndex index = source::package_part_index(std::move(read.entries));
+  if (read.main_left) index.bytes_again = stored_part_bytes(state.package_entries);
   auto listed = road == ExportRoad::current
                     ? listing::read_content_controls(state.model, std::move(index), options, query, needs_session)
                     : listing::read_content_controls_reference(model_copy(state), index, options, query);

@@ -12,6 +12,7 @@
 #include "docx_document/engine_error.hpp"
 #include "docx_document/opened_document.hpp"
 #include "docx_model/story_content.hpp"
+#include "docx_source/part_index.hpp"
 
 namespace qmd::document {
 
@@ -44,5 +45,9 @@ Result<std::vector<opc::PackageEntry>, EngineError> inflated_entries(const opc::
 // control: it stays uninflated, with null bytes, when it is the part the index takes as main.
 Result<std::vector<opc::PackageEntry>, EngineError> inflated_story_entries(
     const opc::StoredPackage& package, std::optional<size_t> controls_free_main = std::nullopt);
+// A story part of the stored package inflated again, by its name as a part index holds it (the
+// entries' names, in package order, so the first of that name is the one the index kept). The
+// open inflated it, so only want of memory can make it fail, and that throws std::bad_alloc.
+source::PartBytesAgain stored_part_bytes(const opc::StoredPackage& package);
 
 }  // namespace qmd::document

@@ -2,6 +2,7 @@
 // it copies the whole package into the writer's request, which the patching road never does.
 #include "docx_document/document_save.hpp"
 
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -93,6 +94,18 @@ Result<std::vector<opc::PackageEntry>, EngineError> inflated_story_entries(const
     if (!entries[i].bytes && i != left && names.lowered.contains(ascii_lowered(entries[i].name)))
       QMD_TRY(inflate_into(package, i, entries[i]));
   return entries;
+}
+
+source::PartBytesAgain stored_part_bytes(const opc::StoredPackage& package) {
+  return [&package](std::string_view name) -> opc::SharedBytes {
+    for (size_t i = 0; i < package.size(); ++i) {
+      if (package[i].name != name) continue;
+      auto bytes = package.inflate(i);
+      if (!bytes.ok()) throw std::bad_alloc();
+      return std::move(bytes).value();
+    }
+    return nullptr;
+  };
 }
 
 Result<std::string, EngineError> save_full_road(const OpenedDocument& document, const SaveOptions& options) {

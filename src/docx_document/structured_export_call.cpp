@@ -18,21 +18,6 @@ EngineError engine_error_of(structured_export::ExportError error) {
   return EngineError{engine_error::StoryEdit{edit::StoryEditError{edit::story_edit::InvalidUpdate{std::move(step.message)}}}};
 }
 
-// A story part of the stored package inflated again, by its name as the export's part index holds
-// it (the entries' names, in package order, so the first of that name is the one the index kept).
-// The open inflated it, so only want of memory can make it fail.
-source::PartBytesAgain stored_part_bytes(const opc::StoredPackage& package) {
-  return [&package](std::string_view name) -> opc::SharedBytes {
-    for (size_t i = 0; i < package.size(); ++i) {
-      if (package[i].name != name) continue;
-      auto bytes = package.inflate(i);
-      if (!bytes.ok()) throw std::bad_alloc();
-      return std::move(bytes).value();
-    }
-    return nullptr;
-  };
-}
-
 }  // namespace
 
 // The export's check holds maxBytes to the bounds the rendering refuses outside, so the drained
