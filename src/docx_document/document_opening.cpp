@@ -33,6 +33,7 @@ Result<std::unique_ptr<OpenedDocument>, EngineError> open_document(
   auto state = std::make_unique<OpenedDocument>();
   state->model = std::move(opened->model);
   state->package_entries = std::move(opened->package_entries);
+  state->main_part_controls = opened->main_part_controls;
   state->open_phase_times = opened->phase_times;
   state->source_sha256 = std::move(opened->package_sha256);
   docx::ParsedDocumentBody& body = state->model.package.document;

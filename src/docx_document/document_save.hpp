@@ -12,6 +12,7 @@
 #include "docx_document/engine_error.hpp"
 #include "docx_document/opened_document.hpp"
 #include "docx_model/story_content.hpp"
+#include "docx_source/part_index.hpp"
 
 namespace qmd::document {
 
@@ -39,7 +40,14 @@ Result<std::string, EngineError> save_full_road(const OpenedDocument& document, 
 Result<std::vector<opc::PackageEntry>, EngineError> inflated_entries(const opc::StoredPackage& package);
 // Every entry by name, with the bytes of the story parts and of every relationship part alone:
 // what an export's part index reads. The rest (media, fonts, styles) would only be inflated to be
-// dropped, and inflating cannot fail on an entry the open read but for want of memory.
-Result<std::vector<opc::PackageEntry>, EngineError> inflated_story_entries(const opc::StoredPackage& package);
+// dropped, and inflating cannot fail on an entry the open read but for want of memory. The entry
+// `controls_free_main`, when given, is the main part as the open found it holding no content
+// control: it stays uninflated, with null bytes, when it is the part the index takes as main.
+Result<std::vector<opc::PackageEntry>, EngineError> inflated_story_entries(
+    const opc::StoredPackage& package, std::optional<size_t> controls_free_main = std::nullopt);
+// A story part of the stored package inflated again, by its name as a part index holds it (the
+// entries' names, in package order, so the first of that name is the one the index kept). The
+// open inflated it, so only want of memory can make it fail, and that throws std::bad_alloc.
+source::PartBytesAgain stored_part_bytes(const opc::StoredPackage& package);
 
 }  // namespace qmd::document

@@ -2,11 +2,13 @@
 // it copies the whole package into the writer's request, which the patching road never does.
 #include "docx_document/document_save.hpp"
 
+#include <new>
 #include <string_view>
 #include <utility>
 
 #include "base/ascii.hpp"
 #include "docx_source/part_index.hpp"
+#include "opc/part_names.hpp"
 #include "docx_write/save_driver.hpp"
 #include "docx_write/save_request.hpp"
 
@@ -75,15 +77,35 @@ bool is_relationships_part(std::string_view name) {
 
 }  // namespace
 
-Result<std::vector<opc::PackageEntry>, EngineError> inflated_story_entries(const opc::StoredPackage& package) {
+Result<std::vector<opc::PackageEntry>, EngineError> inflated_story_entries(const opc::StoredPackage& package,
+                                                                          std::optional<size_t> controls_free_main) {
   std::vector<opc::PackageEntry> entries(package.begin(), package.end());
   for (size_t i = 0; i < entries.size(); ++i)
     if (is_relationships_part(entries[i].name)) QMD_TRY(inflate_into(package, i, entries[i]));
   const source::StoryPartNames names = source::story_part_names(entries);
+  // The index finds its main part as the first entry of that name; the open's may be another
+  // (found under the caller's limits), and then nothing is known of the index's.
+  std::optional<size_t> left;
+  if (controls_free_main) {
+    const opc::PackageEntry* main = opc::find_entry_by_fixed_name(entries, names.main_part);
+    if (main != nullptr && static_cast<size_t>(main - entries.data()) == *controls_free_main) left = controls_free_main;
+  }
   for (size_t i = 0; i < entries.size(); ++i)
-    if (!entries[i].bytes && names.lowered.contains(ascii_lowered(entries[i].name)))
+    if (!entries[i].bytes && i != left && names.lowered.contains(ascii_lowered(entries[i].name)))
       QMD_TRY(inflate_into(package, i, entries[i]));
   return entries;
+}
+
+source::PartBytesAgain stored_part_bytes(const opc::StoredPackage& package) {
+  return [&package](std::string_view name) -> opc::SharedBytes {
+    for (size_t i = 0; i < package.size(); ++i) {
+      if (package[i].name != name) continue;
+      auto bytes = package.inflate(i);
+      if (!bytes.ok()) throw std::bad_alloc();
+      return std::move(bytes).value();
+    }
+    return nullptr;
+  };
 }
 
 Result<std::string, EngineError> save_full_road(const OpenedDocument& document, const SaveOptions& options) {

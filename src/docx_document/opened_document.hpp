@@ -99,6 +99,18 @@ struct OpenedDocument {
   // Every file of the source package, in archive order, kept as the package's compressed bytes
   // and inflated again where a caller needs a part; never changes after opening.
   opc::StoredPackage package_entries;
+  // The main part's entry in `package_entries` and whether its XML holds a content control's
+  // content, as the open found them: an export inflates that part again only when it holds one.
+  std::optional<docx::OpenResult::MainPartControls> main_part_controls;
+  // Whether listing the content controls needs the stories seeded, which every entry of the
+  // package decides (listing::listing_needs_session): found by the first listing, which inflates
+  // them all, and kept for the later ones, which then inflate the story parts alone. Unset when
+  // that first inflation failed.
+  struct ListingScan {
+    std::once_flag once;
+    std::optional<bool> needs_session;
+  };
+  mutable ListingScan listing_scan;
   // Where the open spent its time; `finish` includes the identity and section passes below.
   docx::OpenPhaseTimes open_phase_times;
   // SHA-256 of the opened bytes, 64 lowercase hex digits: the save's determinism seed.

@@ -18,21 +18,6 @@ EngineError engine_error_of(structured_export::ExportError error) {
   return EngineError{engine_error::StoryEdit{edit::StoryEditError{edit::story_edit::InvalidUpdate{std::move(step.message)}}}};
 }
 
-// A story part of the stored package inflated again, by its name as the export's part index holds
-// it (the entries' names, in package order, so the first of that name is the one the index kept).
-// The open inflated it, so only want of memory can make it fail.
-source::PartBytesAgain stored_part_bytes(const opc::StoredPackage& package) {
-  return [&package](std::string_view name) -> opc::SharedBytes {
-    for (size_t i = 0; i < package.size(); ++i) {
-      if (package[i].name != name) continue;
-      auto bytes = package.inflate(i);
-      if (!bytes.ok()) throw std::bad_alloc();
-      return std::move(bytes).value();
-    }
-    return nullptr;
-  };
-}
-
 }  // namespace
 
 // The export's check holds maxBytes to the bounds the rendering refuses outside, so the drained
@@ -46,10 +31,15 @@ Result<structured::DocxStructuredContent, EngineError> export_structured_content
   // Options are refused before the package is inflated for nothing.
   auto checked = structured_export::check_export_request(request);
   if (!checked.ok()) return make_err(engine_error_of(std::move(checked).error()));
-  // The reference road reads the package as it always did, whole.
-  QMD_TRY_ASSIGN(std::vector<opc::PackageEntry> entries, road == ExportRoad::current
-                                                             ? inflated_story_entries(document.package_entries)
-                                                             : inflated_entries(document.package_entries));
+  // The reference road reads the package as it always did, whole. The current one leaves a main
+  // part without controls as it is stored: the export lets its bytes go before seeding anyway,
+  // and reads them again only if a raw block needs its tree.
+  std::optional<size_t> controls_free_main;
+  if (document.main_part_controls && !document.main_part_controls->holds_controls)
+    controls_free_main = document.main_part_controls->entry;
+  QMD_TRY_ASSIGN(std::vector<opc::PackageEntry> entries,
+                 road == ExportRoad::current ? inflated_story_entries(document.package_entries, controls_free_main)
+                                             : inflated_entries(document.package_entries));
   auto exported =
       road == ExportRoad::current
           ? structured_export::export_structured_content(model_copy(document), std::move(entries), request, drain,

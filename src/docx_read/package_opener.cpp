@@ -5,6 +5,7 @@
 
 #include "base/worker_threads.hpp"
 #include "docx_read/canonical_document.hpp"
+#include "docx_read/control_marker.hpp"
 #include "docx_read/chart_part_reader.hpp"
 #include "docx_read/diagram_parts.hpp"
 #include "docx_read/settings_styles_numbering.hpp"
@@ -218,8 +219,10 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
     // The main part is usually most of the package: its bytes go once its story is read.
     SharedBytes main_bytes;
     if (const PackageEntry* found = find_entry_by_fixed_name(entries, main_part)) {
-      PackageEntry& main_entry = entries[static_cast<size_t>(found - entries.data())];
+      const auto main_index = static_cast<size_t>(found - entries.data());
+      PackageEntry& main_entry = entries[main_index];
       main_bytes = main_entry.bytes;
+      result.main_part_controls = OpenResult::MainPartControls{main_index, holds_sdt_content(main_entry.data())};
       if (!main_part_read_again(main_entry.name, main_relationships_part, main_relationships)) {
         main_entry.bytes.reset();
       }

@@ -52,6 +52,14 @@ struct OpenResult {
   // the open was given: the inflated parts live only as long as the open reads them.
   opc::StoredPackage package_entries;
   OpenPhaseTimes phase_times;
+  // The main part's entry among `package_entries` and whether its XML holds "sdtContent"
+  // (holds_sdt_content): an export that finds no control there never inflates it again. Absent
+  // when the package has no entry of that name.
+  struct MainPartControls {
+    size_t entry = 0;
+    bool holds_controls = false;
+  };
+  std::optional<MainPartControls> main_part_controls;
   // False when no paragraph repeats an identity met before it, so that none is marked as a
   // repeat and a pass looking for marked ones can be skipped.
   bool repeated_para_ids = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "docx_read/content_control_reader.hpp"
+#include "docx_read/control_marker.hpp"
 #include "json/number_format.hpp"
 #include "xml/xml_capture.hpp"
 
@@ -245,9 +246,7 @@ const XmlElement* next_element_child(WalkFrame& f, uint32_t& position) {
 
 }  // namespace
 
-bool contains_sdt_content(std::string_view text) {
-  return text.find("sdtContent") != std::string_view::npos;
-}
+bool contains_sdt_content(std::string_view text) { return docx::holds_sdt_content(text); }
 
 void push_distinct_name(std::vector<std::string>& names, std::string_view name) {
   if (names.size() >= kMaxExampleNames) return;

@@ -254,12 +254,16 @@ namespace {
 // map at the seeding's end, and there only for the tree of a part with content controls or raw
 // blocks: a main part with no control lets it go while the body is seeded (19.5 MiB at 50,000
 // paragraphs, which stood beside the seeded body at the seeding's peak), to be read again if a
-// raw block needs it.
+// raw block needs it. A caller that knew it holds no control may have left it uninflated (null
+// bytes): it is read again the same way.
 void let_go_main_part_bytes(source::PackagePartIndex& index, source::PartBytesAgain bytes_again) {
   if (!bytes_again) return;
   const opc::PackageEntry* main = opc::find_entry_by_fixed_name(index.parts, index.main_part);
-  if (main == nullptr || !main->bytes || source::contains_sdt_content(main->data())) return;
-  index.parts[static_cast<size_t>(main - index.parts.data())].bytes.reset();
+  if (main == nullptr) return;
+  if (main->bytes) {
+    if (source::contains_sdt_content(main->data())) return;
+    index.parts[static_cast<size_t>(main - index.parts.data())].bytes.reset();
+  }
   index.bytes_again = std::move(bytes_again);
 }
 

@@ -38,7 +38,8 @@ using ExportError = std::variant<structured::ExportFailure, StepFailure>;
 // returned keeps its stories without their blocks; what the drain was handed is the result
 // returned without one. With `bytes_again` (the package's parts read again by name), the main
 // part's bytes are let go while the body is seeded, when the part holds no content control, and
-// read again only if the source map needs its tree after all.
+// read again only if the source map needs its tree after all; a caller that knows the part holds
+// none may hand its entry without bytes, to the same effect.
 Result<structured::DocxStructuredContent, ExportError> export_structured_content(
     docx::ParsedDocument model, std::vector<opc::PackageEntry> entries, const ExportRequest& request,
     ResultDrain* drain = nullptr, source::PartBytesAgain bytes_again = {});

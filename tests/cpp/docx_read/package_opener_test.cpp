@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -418,6 +419,39 @@ TEST(OpenPackage, KeepsThePackageCompressed) {
   auto main_part = r->package_entries.inflate(2);
   ASSERT_TRUE(main_part.ok());
   EXPECT_EQ(**main_part, kDocument);
+}
+
+// The open notes which entry is the main part and whether its XML holds a control's content,
+// the first of the main part's name when the package repeats it in another case.
+TEST(OpenPackage, NotesWhetherTheMainPartHoldsControls) {
+  const std::string control = "<?xml version=\"1.0\"?><w:document xmlns:w=\"urn:w\"><w:body><w:sdt><w:sdtContent>"
+                              "<w:p/></w:sdtContent></w:sdt></w:body></w:document>";
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::optional<size_t> entry;
+    bool holds_controls;
+  };
+  const std::vector<Case> cases = {
+      {"no control", minimal_package().build(), 2, false},
+      {"a control", minimal_package().add_deflated("word/header1.xml", control).build(), 2, false},
+      {"main part with a control",
+       ZipBuilder{}.add_stored("_rels/.rels", package_rels("word/document.xml")).add_deflated("word/document.xml", control).build(),
+       1, true},
+      {"the mark in text alone",
+       ZipBuilder{}.add_stored("word/document.xml", "<w:document xmlns:w=\"urn:w\"><w:body><w:p><w:r><w:t>sdtContent"
+                                                    "</w:t></w:r></w:p></w:body></w:document>").build(),
+       0, true},
+      {"no main part", ZipBuilder{}.add_stored("[Content_Types].xml", "<Types/>").build(), std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    auto r = open_package(c.bytes, OpenRequest{}, ParseLimits{});
+    ASSERT_TRUE(r.ok()) << c.name;
+    ASSERT_EQ(r->main_part_controls.has_value(), c.entry.has_value()) << c.name;
+    if (!c.entry) continue;
+    EXPECT_EQ(r->main_part_controls->entry, *c.entry) << c.name;
+    EXPECT_EQ(r->main_part_controls->holds_controls, c.holds_controls) << c.name;
+  }
 }
 
 TEST(OpenPackage, TheRunsOfTheStoriesHoldTheirDrawings) {

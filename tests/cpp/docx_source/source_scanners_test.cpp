@@ -32,6 +32,30 @@ TEST(SourceScanners, ContainsSdtContentAndDistinctNames) {
   EXPECT_TRUE(contains_sdt_content("sdtContent"));
   EXPECT_TRUE(contains_sdt_content("<w:p/><w:sdtContent>"));
   EXPECT_FALSE(contains_sdt_content("<w:SDTCONTENT>"));
+  // The search starts from the mark's capital: wherever the mark stands, beside capitals that
+  // start none and marks cut or spoilt at either end, the answer is the plain search's.
+  const std::string mark = "sdtContent";
+  std::vector<std::string> texts;
+  for (size_t before = 0; before <= 4; ++before) {
+    for (size_t after = 0; after <= 4; ++after) {
+      const std::string pad_before(before, 'C');
+      const std::string pad_after(after, 'C');
+      texts.push_back(pad_before + mark + pad_after);
+      for (size_t cut = 1; cut < mark.size(); ++cut) {
+        texts.push_back(pad_before + mark.substr(cut) + pad_after);
+        texts.push_back(pad_before + mark.substr(0, cut) + pad_after);
+      }
+      for (size_t at = 0; at < mark.size(); ++at) {
+        std::string spoilt = mark;
+        spoilt[at] = spoilt[at] == 'C' ? 'c' : 'C';
+        texts.push_back(pad_before + spoilt + pad_after);
+      }
+    }
+  }
+  texts.push_back("sdtCsdtContent");
+  texts.push_back("CsdtCsdtContenCsdtContent");
+  for (const std::string& text : texts)
+    EXPECT_EQ(contains_sdt_content(text), text.find(mark) != std::string::npos) << text;
 
   std::vector<std::string> names;
   for (std::string_view n : {"a", "b", "a", "c", "d", "e", "f", "g", "h", "i", "b"}) push_distinct_name(names, n);

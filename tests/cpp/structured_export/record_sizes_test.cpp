@@ -79,6 +79,23 @@ TEST(RecordSizes, EveryByteAtEveryPlaceOfEveryLengthMeasuresAsWritten) {
   }
 }
 
+// Numbers are told by comparisons up to four digits and counted past them: every count of
+// digits, at both of its ends, measures as written.
+TEST(RecordSizes, NumbersOfEveryLengthMeasureAsWritten) {
+  std::vector<uint32_t> numbers{0, UINT32_MAX};
+  for (uint64_t power = 10; power <= UINT32_MAX; power *= 10) {
+    numbers.push_back(static_cast<uint32_t>(power - 1));
+    numbers.push_back(static_cast<uint32_t>(power));
+  }
+  for (const uint32_t number : numbers) {
+    const structured::Block block{"s0.b0", structured::ParagraphAnchor{"body", "00000001"},
+                                  structured::SectionBreakBlock{number, structured::SectionBreakType::next_page}};
+    json::JsonSizeCounter counter;
+    structured::block_json_size(block, counter);
+    EXPECT_EQ(block_size(block), counter.count) << number;
+  }
+}
+
 // A body with what the walk turns into every sized record: nested tables, a block and an inline
 // content control, a link, a field, tracked changes and text that needs escapes or is not ASCII.
 // A paragraph's ranges mostly repeat the story and paragraph of the range before them, and a text
