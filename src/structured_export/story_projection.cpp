@@ -109,8 +109,8 @@ void ParagraphProjection::release_detail() {
 
 void see_mark_entries(const crdt::Map& mark, const crdt::Txn& txn, MarkAttributes& out) {
   out.clear();
-  mark.visit_entries(txn, [&](std::string_view key, const crdt::Entry& entry) {
-    if (entry.value() != nullptr && key != "_kind" && key != "paraId") out.add(key, entry.value());
+  mark.visit_values(txn, [&](std::string_view key, const crdt::Value& value) {
+    if (key != "_kind" && key != "paraId") out.add(key, &value);
   });
 }
 
@@ -122,9 +122,7 @@ const crdt::Value* mark_entry(const ParagraphProjection& paragraph, const crdt::
 
 crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn) {
   crdt::ValueMap out;
-  map.visit_entries(txn, [&](std::string_view key, const crdt::Entry& entry) {
-    if (entry.value() != nullptr) out.put(std::string(key), *entry.value());
-  });
+  map.visit_values(txn, [&](std::string_view key, const crdt::Value& value) { out.put(std::string(key), value); });
   return out;
 }
 
@@ -180,9 +178,9 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
         } else {
           current->mark = s.map;
         }
-        s.map->visit_entries(txn, [&](std::string_view key, const crdt::Entry& entry) {
-          const crdt::Value* value = entry.value();
-          if (value == nullptr || key == "_kind") return;
+        s.map->visit_values(txn, [&](std::string_view key, const crdt::Value& entry) {
+          const crdt::Value* value = &entry;
+          if (key == "_kind") return;
           if (key == "paraId") {
             current->paragraph_id = text_or_empty(value);
           } else {
