@@ -62,6 +62,14 @@ void Map::visit_entries_with(const Txn& txn, EntryVisitor visitor, void* visit) 
   n->entries.for_each([&](const std::string& key, const Slot& slot) { visitor(visit, key, make_entry(d, slot)); });
 }
 
+void Map::visit_values_with(const Txn& txn, ValueVisitor visitor, void* visit) const {
+  const TypeNode* n = detail::live_node(txn, ref_);
+  if (n == nullptr) return;
+  n->entries.for_each([&](const std::string& key, const Slot& slot) {
+    if (slot.nested == kNone && slot.value != nullptr) visitor(visit, key, *slot.value);
+  });
+}
+
 Status<CrdtError> Map::insert(WriteTxn& txn, std::string key, Value value) {
   QMD_TRY(detail::writable_node(txn, ref_));
   detail::state_of(txn)->put_item(ref_.index, std::move(key)).value = std::move(value);

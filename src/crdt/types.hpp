@@ -210,6 +210,13 @@ class Map : public SharedType {
   void visit_entries(const Txn& txn, F&& visit) const {
     visit_entries_with(txn, &call_visitor<std::remove_reference_t<F>>, &visit);
   }
+  // The entries holding a plain value (those whose Entry::value() is not null), handed to
+  // `visit(key, value)` in key order: for readers of marks, which read every key but need no
+  // entry's id or nested type, made for each entry otherwise.
+  template <class F>
+  void visit_values(const Txn& txn, F&& visit) const {
+    visit_values_with(txn, &call_value_visitor<std::remove_reference_t<F>>, &visit);
+  }
 
   // Each puts a new item under the key; a nested type held there before is deleted.
   Status<CrdtError> insert(WriteTxn& txn, std::string key, Value value);
@@ -232,6 +239,12 @@ class Map : public SharedType {
     (*static_cast<F*>(visit))(key, entry);
   }
   void visit_entries_with(const Txn& txn, EntryVisitor visitor, void* visit) const;
+  using ValueVisitor = void (*)(void*, std::string_view, const Value&);
+  template <class F>
+  static void call_value_visitor(void* visit, std::string_view key, const Value& value) {
+    (*static_cast<F*>(visit))(key, value);
+  }
+  void visit_values_with(const Txn& txn, ValueVisitor visitor, void* visit) const;
 
   friend class Doc;
   friend class Txn;

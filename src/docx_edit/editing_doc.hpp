@@ -20,6 +20,7 @@ namespace qmd::edit {
 
 struct StoryContent;
 struct OnceRead;
+enum class EmbedKinds : uint8_t;
 struct ExportSession;
 
 inline constexpr std::string_view kStoriesRoot = "stories";
@@ -66,7 +67,8 @@ class EditingDoc {
  private:
   friend std::shared_ptr<const StoryContent> read_story_content(EditingDoc&, std::string_view, const crdt::Text&,
                                                                 const crdt::Txn&);
-  friend OnceRead read_story_content_once(EditingDoc&, std::string_view, const crdt::Text&, const crdt::Txn&);
+  friend OnceRead read_story_content_once(EditingDoc&, std::string_view, const crdt::Text&, const crdt::Txn&,
+                                          EmbedKinds);
   friend void forget_story_content(EditingDoc&, std::string_view);
   struct CachedStory {
     uint64_t revision = 0;

@@ -118,9 +118,18 @@ bool fill_segment_embed(StorySegment& s, const crdt::Chunk& chunk, const crdt::T
 namespace {
 
 // The segment of `chunk` (read by Text::visit_chunk_views) made in `s`. Its text is the store's
-// when `viewed` lets it be, else held by `content`.
+// when `viewed` lets it be, else held by `content`; an embed's kind is left to the reader when
+// the content says so.
 void fill_story_segment(StorySegment& s, crdt::Chunk& chunk, const crdt::Txn& txn, StoryContent& content,
                         bool viewed) {
+  if (content.kinds_left && chunk.embed) {
+    s.offset = chunk.offset;
+    s.length = chunk.length;
+    s.attributes = chunk.attributes;
+    s.kind = StorySegment::Kind::embed;
+    s.map = chunk.embed;
+    return;
+  }
   if (fill_segment_embed(s, chunk, txn)) return;
   if (viewed && chunk.view.data() != chunk.text.data()) {
     s.text = chunk.view;
@@ -132,8 +141,10 @@ void fill_story_segment(StorySegment& s, crdt::Chunk& chunk, const crdt::Txn& tx
 }
 
 // `viewed`: the read is let go before the document's next write, so it may show the store's text.
-std::shared_ptr<StoryContent> read_segments(const crdt::Text& story, const crdt::Txn& txn, bool viewed) {
+std::shared_ptr<StoryContent> read_segments(const crdt::Text& story, const crdt::Txn& txn, bool viewed,
+                                            EmbedKinds kinds = EmbedKinds::read) {
   auto content = std::make_shared<StoryContent>();
+  content->kinds_left = kinds == EmbedKinds::left;
   // Each chunk becomes its segment as it is met, in its place in the list: no list of chunks is
   // made first, and neither the chunk nor the segment is moved on the way.
   content->segments.reserve(story.chunk_bound(txn));
@@ -173,15 +184,24 @@ std::shared_ptr<const StoryContent> read_story_content(EditingDoc& doc, std::str
 }
 
 OnceRead read_story_content_once(EditingDoc& doc, std::string_view story_id, const crdt::Text& story,
-                                 const crdt::Txn& txn) {
+                                 const crdt::Txn& txn, EmbedKinds kinds) {
   {
     std::lock_guard lock(doc.cache_mutex_);
     auto it = doc.story_content_cache_.find(std::string(story_id));
     if (it != doc.story_content_cache_.end() && it->second.revision == doc.revision()) return {it->second.content, nullptr};
   }
-  std::shared_ptr<StoryContent> content = read_segments(story, txn, true);
+  std::shared_ptr<StoryContent> content = read_segments(story, txn, true, kinds);
   StoryContent* own = content.get();
   return {std::move(content), own};
+}
+
+void set_embed_kinds(StoryContent& content, const crdt::Txn& txn, size_t first) {
+  if (!content.kinds_left) return;
+  for (size_t i = first; i < content.segments.size(); ++i) {
+    StorySegment& s = content.segments[i];
+    if (s.map && is_pilcrow_map(*s.map, txn)) s.kind = StorySegment::Kind::pilcrow;
+  }
+  content.kinds_left = false;
 }
 
 void forget_story_content(EditingDoc& doc, std::string_view story_id) {

@@ -48,6 +48,8 @@ struct StoryContent {
   // them for a read that is kept past the next write, else those gathered or mended. A deque,
   // so that a text keeps its place as more are added.
   std::deque<std::string> held;
+  // A read made with EmbedKinds::left: every embed's kind reads `embed` until its reader sets it.
+  bool kinds_left = false;
 
   StoryContent() = default;
   // A copy's segments would show the first one's texts; a move keeps them in place.
@@ -92,8 +94,16 @@ struct OnceRead {
   std::shared_ptr<const StoryContent> content;
   StoryContent* own = nullptr;
 };
+// Whether a read of the reader's own tells a paragraph end from another embed (`read`), or
+// leaves that to a reader that visits every embed's entries anyway (`left`): the kind is then
+// found in that visit rather than looked up first. A kept read always tells them apart.
+enum class EmbedKinds : uint8_t { read, left };
 OnceRead read_story_content_once(EditingDoc& doc, std::string_view story_id, const crdt::Text& story,
-                                 const crdt::Txn& txn);
+                                 const crdt::Txn& txn, EmbedKinds kinds = EmbedKinds::read);
+
+// Tells the paragraph ends among the embeds of a read made with EmbedKinds::left, from segment
+// `first` on (those before it told already by its reader); the read's kinds are then all set.
+void set_embed_kinds(StoryContent& content, const crdt::Txn& txn, size_t first = 0);
 
 // Lets go of the read of the story that read_story_content kept, for a reader done with a story
 // nothing reads again (a table cell's, once walked); a later read makes it anew.

@@ -288,9 +288,8 @@ class Walker {
     // properties included, which a copy would duplicate.
     MarkAttributes payload;
     if (is_embed) {
-      item.map->visit_entries(state_.document.txn, [&](std::string_view name, const crdt::Entry& entry) {
-        if (entry.value() != nullptr) payload.add(name, entry.value());
-      });
+      item.map->visit_values(state_.document.txn,
+                             [&](std::string_view name, const crdt::Value& value) { payload.add(name, &value); });
     }
     const std::optional<std::string> kind = attribute_text(payload.find("_kind"));
     const std::optional<std::string> story = attribute_text(payload.find("story"));

@@ -109,8 +109,8 @@ void ParagraphProjection::release_detail() {
 
 void see_mark_entries(const crdt::Map& mark, const crdt::Txn& txn, MarkAttributes& out) {
   out.clear();
-  mark.visit_entries(txn, [&](std::string_view key, const crdt::Entry& entry) {
-    if (entry.value() != nullptr && key != "_kind" && key != "paraId") out.add(key, entry.value());
+  mark.visit_values(txn, [&](std::string_view key, const crdt::Value& value) {
+    if (key != "_kind" && key != "paraId") out.add(key, &value);
   });
 }
 
@@ -122,9 +122,7 @@ const crdt::Value* mark_entry(const ParagraphProjection& paragraph, const crdt::
 
 crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn) {
   crdt::ValueMap out;
-  map.visit_entries(txn, [&](std::string_view key, const crdt::Entry& entry) {
-    if (entry.value() != nullptr) out.put(std::string(key), *entry.value());
-  });
+  map.visit_values(txn, [&](std::string_view key, const crdt::Value& value) { out.put(std::string(key), value); });
   return out;
 }
 
@@ -143,12 +141,22 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
     items = held.get();
   }
   StoryProjection projection{std::string(story_id), {}, view, true, {}, {}};
-  // The paragraphs are large records; counted first (those within the limit), each is made in
-  // its place and filled there, the one still open when the items end (no mark) taken out again.
+  // Items whose embeds' kinds are left to this projection: it tells the paragraph ends in the one
+  // visit of each embed's entries it makes anyway, where the read looked each kind up first. A
+  // projection that keeps the marks' entries has them told apart first.
+  edit::StoryContent* sorting =
+      read != nullptr && read->kinds_left_to != nullptr && read->kinds_left_to->kinds_left ? read->kinds_left_to : nullptr;
+  if (sorting != nullptr && entries == MarkEntries::kept) {
+    edit::set_embed_kinds(*sorting, txn);
+    sorting = nullptr;
+  }
+  // The paragraphs are large records; counted first (those within the limit; with the kinds left,
+  // every embed that may be a mark), each is made in its place and filled there, the one still
+  // open when the items end (no mark) taken out again.
   size_t marks = 0;
   for (const edit::StorySegment& s : items->segments) {
     if (uint64_t{s.offset} + s.length > limit) break;
-    if (s.kind == edit::StorySegment::Kind::pilcrow) ++marks;
+    if (sorting != nullptr ? s.map.has_value() : s.kind == edit::StorySegment::Kind::pilcrow) ++marks;
   }
   projection.paragraphs.reserve(marks + 1);
   ParagraphProjection* current = &projection.paragraphs.emplace_back();
@@ -160,29 +168,52 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
   first_runs.push_back(0);
   uint32_t text_offset = 0;
   RevisionKeysSeen revision_keys;
-  for (const edit::StorySegment& s : items->segments) {
+  size_t unsorted = items->segments.size();  // where the kinds this pass did not tell begin
+  for (size_t at = 0; at < items->segments.size(); ++at) {
+    const edit::StorySegment& s = items->segments[at];
     if (uint64_t{s.offset} + s.length > limit) {
       projection.complete = false;
+      unsorted = at;
       break;
     }
     const auto [deletion, insertion] = revision_keys.of(*s.attributes);
     const bool is_tracked = present(insertion) || present(deletion);
     const bool hidden = present(view == ProjectionView::accepted ? deletion : insertion);
+    // With the kinds left, an embed's entries are seen once here: its kind, and a mark's own keys.
+    OwnMarkKeys mark;
+    const crdt::Value* seen_kind = nullptr;
+    const bool seen = sorting != nullptr && s.map.has_value();
+    if (seen) {
+      const crdt::Value* para_id = nullptr;
+      s.map->visit_values(txn, [&](std::string_view key, const crdt::Value& value) {
+        if (key == "_kind") {
+          seen_kind = &value;
+        } else if (key == "paraId") {
+          para_id = &value;
+        } else {
+          mark.see(key, &value);
+        }
+      });
+      if (seen_kind != nullptr && seen_kind->is_string() && seen_kind->as_string() == edit::kPilcrowKind) {
+        sorting->segments[at].kind = edit::StorySegment::Kind::pilcrow;
+        current->mark = s.map;
+        if (para_id != nullptr) current->paragraph_id = text_or_empty(para_id);
+      }
+    }
     if (s.kind == edit::StorySegment::Kind::pilcrow) {
       // The mark's plain entries are seen in place, not copied; every key read from the mark
       // below but "paraId" is among them.
       // Those the projection reads itself are taken on the way.
-      OwnMarkKeys mark;
-      if (s.map) {
+      if (s.map && !seen) {
         const bool kept = entries == MarkEntries::kept;
         if (kept) {
           current->mark_attributes.reserve(s.map->len(txn));
         } else {
           current->mark = s.map;
         }
-        s.map->visit_entries(txn, [&](std::string_view key, const crdt::Entry& entry) {
-          const crdt::Value* value = entry.value();
-          if (value == nullptr || key == "_kind") return;
+        s.map->visit_values(txn, [&](std::string_view key, const crdt::Value& entry) {
+          const crdt::Value* value = &entry;
+          if (key == "_kind") return;
           if (key == "paraId") {
             current->paragraph_id = text_or_empty(value);
           } else {
@@ -207,7 +238,7 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
     if (s.kind == edit::StorySegment::Kind::embed) {
       // A block embed standing before the paragraph is skipped on its kind alone, without
       // copying its content (a table's whole grid).
-      const crdt::Value* kind_value = plain_value(s.map, txn, "_kind");
+      const crdt::Value* kind_value = seen ? seen_kind : plain_value(s.map, txn, "_kind");
       const std::string_view kind =
           kind_value != nullptr && kind_value->is_string() ? std::string_view(kind_value->as_string()) : std::string_view();
       if (is_block_embed(kind) && s.offset == current->content_start) {
@@ -236,6 +267,7 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
     }
     text_offset = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{text_offset} + s.length, UINT32_MAX));
   }
+  if (sorting != nullptr) edit::set_embed_kinds(*sorting, txn, unsorted);
   // The paragraph still open when the items end has no mark and is no paragraph: its fields go
   // with it.
   const size_t open = projection.paragraphs.size() - 1;

@@ -102,6 +102,9 @@ inline constexpr uint32_t kNoPositionLimit = UINT32_MAX;
 struct ReadStory {
   const crdt::Text& text;
   const edit::StoryContent& items;
+  // The items themselves when their read left the embeds' kinds (edit::EmbedKinds::left) to the
+  // first projection made of them, which sets them.
+  edit::StoryContent* kinds_left_to = nullptr;
 };
 
 enum class MarkEntries : uint8_t { kept, left };

@@ -278,14 +278,21 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
     items = std::move(opening.found.items);
     own_items = opening.found.own_items;
   } else if (opening.walked_once) {
-    edit::OnceRead read = edit::read_story_content_once(document.doc, opening.story_id, *text, txn);
+    // When this walk projects the story itself in every view it reads, that projection tells the
+    // paragraph ends from the other embeds as it visits their entries.
+    const bool projected_here =
+        !document.projections.holds(opening.story_id, ProjectionView::accepted) &&
+        (ctx.options.revision_view == structured::RevisionView::accepted ||
+         !document.projections.holds(opening.story_id, ProjectionView::original));
+    edit::OnceRead read = edit::read_story_content_once(document.doc, opening.story_id, *text, txn,
+                                                        projected_here ? edit::EmbedKinds::left : edit::EmbedKinds::read);
     items = std::move(read.content);
     own_items = read.own;
   } else {
     items = edit::read_story_content(document.doc, opening.story_id, *text, txn);
   }
   if (!items) return nullptr;
-  const ReadStory read{*text, *items};
+  const ReadStory read{*text, *items, own_items != nullptr && own_items->kinds_left ? own_items : nullptr};
   StoryProjection* own_accepted = nullptr;
   StoryProjection* own_original = nullptr;
   // Within the limit a projection of its own is the one the cache would give: whole when the
@@ -317,6 +324,10 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
     original = project(ProjectionView::original, limit, own_original);
     if (!original) return nullptr;
   }
+
+  // The projections told the embeds' kinds; a read no projection of this walk went through has
+  // them told here, before the walk reads them.
+  if (own_items != nullptr) edit::set_embed_kinds(*own_items, txn);
 
   // Made in its place: a cell's story is opened for each cell, and the state is a large record.
   std::unique_ptr<StoryState> state(new StoryState{

@@ -39,6 +39,13 @@ TEST(Doc, VisitedEntriesAreTheListedOnes) {
     });
     EXPECT_EQ(visited, listed);
     EXPECT_EQ(visited.size(), m.len(txn));
+    // The plain values alone: a nested map is left out, a null value is not.
+    std::vector<std::pair<std::string, std::optional<Value>>> plain, values;
+    for (const auto& entry : listed) {
+      if (entry.second) plain.push_back(entry);
+    }
+    m.visit_values(txn, [&](std::string_view k, const Value& v) { values.emplace_back(std::string(k), v); });
+    EXPECT_EQ(values, plain);
   }
 }
 
@@ -327,6 +334,7 @@ TEST_F(TextTest, HandlesOfRemovedAndReplacedTypesReadNothingAndRefuseWrites) {
     EXPECT_FALSE(m.get(txn, "k"));
     EXPECT_TRUE(m.entries(txn).empty());
     m.visit_entries(txn, [](std::string_view k, const Entry&) { ADD_FAILURE() << "visited " << k; });
+    m.visit_values(txn, [](std::string_view k, const Value&) { ADD_FAILURE() << "visited " << k; });
     EXPECT_EQ(m.insert(txn, "k", 2).error().code, CrdtError::Code::type_deleted);
     EXPECT_FALSE(m.insert_map(txn, "x").ok());
     EXPECT_FALSE(m.observe_deep(txn, "k", [](const Txn&, std::span<const Event>) {}).active());

@@ -141,6 +141,56 @@ TEST(StoryProjection, AStoryReadByTheCallerProjectsAsALookedUpOne) {
   EXPECT_TRUE(cache.holds("body", ProjectionView::accepted));
 }
 
+// A read that leaves its embeds' kinds to its first projection projects as one that told them,
+// whole or cut, with the marks' entries kept or left, and ends with every kind told, those past
+// the cut included.
+TEST(StoryProjection, KindsLeftToTheProjectionAreToldAsTheReadTellsThem) {
+  edit::EditingDoc doc;
+  open_session(doc);
+  const crdt::ReadTxn txn = doc.doc().read();
+  const crdt::Text text = edit::story_text(txn, "body").value();
+  const edit::OnceRead told = edit::read_story_content_once(doc, "body", text, txn);
+  ASSERT_NE(told.own, nullptr);
+  const ReadStory told_read{text, *told.content};
+  for (const ProjectionView view : {ProjectionView::accepted, ProjectionView::original}) {
+    for (const uint32_t limit : {kNoPositionLimit, uint32_t{16}, uint32_t{0}}) {
+      for (const MarkEntries entries : {MarkEntries::kept, MarkEntries::left}) {
+        SCOPED_TRACE(::testing::Message() << int(view) << " " << limit << " " << int(entries));
+        const edit::OnceRead left = edit::read_story_content_once(doc, "body", text, txn, edit::EmbedKinds::left);
+        ASSERT_NE(left.own, nullptr);
+        EXPECT_TRUE(left.own->kinds_left);
+        const ReadStory left_read{text, *left.content, left.own};
+        const auto expected = story_projection(doc, txn, "body", view, limit, &told_read, entries);
+        const auto projected = story_projection(doc, txn, "body", view, limit, &left_read, entries);
+        ASSERT_TRUE(expected && projected);
+        EXPECT_FALSE(left.own->kinds_left);
+        ASSERT_EQ(left.content->segments.size(), told.content->segments.size());
+        for (size_t i = 0; i < told.content->segments.size(); ++i) {
+          EXPECT_EQ(left.content->segments[i].kind, told.content->segments[i].kind) << i;
+        }
+        EXPECT_EQ(projected->complete, expected->complete);
+        ASSERT_EQ(projected->paragraphs.size(), expected->paragraphs.size());
+        for (size_t i = 0; i < expected->paragraphs.size(); ++i) {
+          const ParagraphProjection& p = projected->paragraphs[i];
+          const ParagraphProjection& e = expected->paragraphs[i];
+          EXPECT_EQ(p.paragraph_id, e.paragraph_id);
+          EXPECT_EQ(p.style, e.style);
+          EXPECT_EQ(p.mark.has_value(), e.mark.has_value());
+          EXPECT_EQ(p.mark_attributes.find("pStyle"), e.mark_attributes.find("pStyle"));
+          EXPECT_EQ(p.mark_tracked, e.mark_tracked);
+          EXPECT_EQ(p.mark_inserted, e.mark_inserted);
+          EXPECT_EQ(p.mark_deleted, e.mark_deleted);
+          EXPECT_EQ(runs_of(p), runs_of(e));
+          EXPECT_EQ(p.start, e.start);
+          EXPECT_EQ(p.content_start, e.content_start);
+          EXPECT_EQ(p.mark_position, e.mark_position);
+        }
+        EXPECT_EQ(projected->field_embeds.size(), expected->field_embeds.size());
+      }
+    }
+  }
+}
+
 // A mark's own insertion or deletion is read with the paragraph, from its item, for the walk's
 // boundary rules: neither, inserted, deleted.
 TEST(StoryProjection, AMarkCarriesItsOwnInsertionOrDeletion) {
