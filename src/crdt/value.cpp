@@ -66,6 +66,9 @@ struct alignas(Value) ValueMap::PatchBlock {
   uint32_t slots;
   static constexpr size_t kSlot = sizeof(PatchedRep) + sizeof(Value);
   std::byte* slot(uint32_t i) { return reinterpret_cast<std::byte*>(this + 1) + size_t{i} * kSlot; }
+  static PatchBlock* of(PatchedRep* rep) {
+    return reinterpret_cast<PatchBlock*>(reinterpret_cast<std::byte*>(rep) - size_t{rep->slot} * kSlot) - 1;
+  }
   static void release(PatchBlock* block) noexcept {
     if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) ::operator delete(static_cast<void*>(block));
   }
@@ -76,7 +79,7 @@ namespace {
 constexpr uint32_t kMostPatchSlots = 128;
 }  // namespace
 
-void* PatchedRoom::take(ValueMap::PatchBlock*& block) {
+void* PatchedRoom::take(uint32_t& slot) {
   using Block = ValueMap::PatchBlock;
   if (block_ == nullptr || used_ == slots_) {
     const size_t wanted = std::max<size_t>({expected_, size_t{slots_} * 2, 1});
@@ -89,7 +92,7 @@ void* PatchedRoom::take(ValueMap::PatchBlock*& block) {
     slots_ = slots;
   }
   block_->live.fetch_add(1, std::memory_order_relaxed);
-  block = block_;
+  slot = used_;
   return block_->slot(used_++);
 }
 
@@ -120,7 +123,7 @@ void ValueMap::let_go(Rep* rep) noexcept {
     auto* p = const_cast<PatchedRep*>(patched(rep));
     std::destroy_at(p->value());
     Rep* base = p->base;
-    PatchBlock* block = p->block;
+    PatchBlock* block = p->slot != PatchedRep::kAlone ? PatchBlock::of(p) : nullptr;
     p->~PatchedRep();
     if (block != nullptr) {
       PatchBlock::release(block);
@@ -246,10 +249,10 @@ ValueMap ValueMap::patched_at(size_t index, Value value, PatchedRoom* room) cons
     return whole.patched_at(index, std::move(value), room);
   }
   Rep* base = from != nullptr ? from->base : rep_;
-  PatchBlock* block = nullptr;
-  void* raw = room != nullptr ? room->take(block) : ::operator new(sizeof(PatchedRep) + sizeof(Value));
-  auto* made = ::new (raw) PatchedRep{{{1}, static_cast<uint32_t>(n), static_cast<uint32_t>(n), true}, base, block,
-                                      static_cast<uint32_t>(index)};
+  uint32_t slot = PatchedRep::kAlone;
+  void* raw = room != nullptr ? room->take(slot) : ::operator new(sizeof(PatchedRep) + sizeof(Value));
+  auto* made = ::new (raw) PatchedRep{{{1}, static_cast<uint32_t>(n), static_cast<uint32_t>(n), true}, base,
+                                      static_cast<uint32_t>(index), slot};
   ::new (static_cast<void*>(made + 1)) Value(std::move(value));  // a move: nothing to throw
   base->sharers.fetch_add(1, std::memory_order_relaxed);
   ValueMap out;

@@ -170,8 +170,8 @@ class PatchedRoom {
 
  private:
   friend class ValueMap;
-  // Room for one map, its block counting it.
-  void* take(ValueMap::PatchBlock*& block);
+  // Room for one map, its block counting it; `slot` its place there.
+  void* take(uint32_t& slot);
 
   ValueMap::PatchBlock* block_ = nullptr;
   uint32_t used_ = 0;
@@ -200,8 +200,9 @@ struct alignas(ValueMap::Entry) ValueMap::Rep {
 struct alignas(Value) ValueMap::PatchedRep {
   Rep head;  // its size is its base's
   Rep* base;  // a map of whole entries, the same but for the value at `index`; shared
-  PatchBlock* block;  // the block it lies in, or null for an allocation of its own
   uint32_t index;
+  uint32_t slot;  // its place in the block it lies in (PatchedRoom), or kAlone for an allocation of its own
+  static constexpr uint32_t kAlone = UINT32_MAX;
   Value* value() { return std::launder(reinterpret_cast<Value*>(this + 1)); }
   const Value* value() const { return std::launder(reinterpret_cast<const Value*>(this + 1)); }
 };
