@@ -421,11 +421,12 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
   // malformed one's U+FFFD), and each step at most two halves of a pair it splits.
   uint64_t added_bound = 0;
   uint64_t text_bytes = 0;
+  size_t maps = 0;
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step st = steps[i];
     if (st.kind == Kind::retain || st.kind == Kind::remove) consumed += st.length;
     if (st.kind == Kind::insert_text) added_bound += st.text.size(), text_bytes += st.text.size();
-    if (st.kind == Kind::insert_map) added_bound += 1;
+    if (st.kind == Kind::insert_map) added_bound += 1, ++maps;
   }
   if (consumed > s.live_len) return make_err(errors::index_out_of_range(consumed, s.live_len));
   const uint64_t halves = 6 * (uint64_t{steps.size()} + 2);
@@ -447,8 +448,9 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
   }
   // A bulk write's bytes are appended piece after piece: made room for at once, the store is not
   // copied again at every doubling, nor the pages of each larger copy touched anew. Well-formed
-  // texts are stored as they are, so their bytes are the exact room.
-  if (steps.size() > kReserveSteps && text_bytes > 0) s.bytes.reserve(s.bytes.size() + text_bytes);
+  // texts are stored as they are, so their bytes are the exact room. A store that holds nothing
+  // yet (a story written at once, however short) is made room for once and for all the same.
+  if ((steps.size() > kReserveSteps || s.bytes.empty()) && text_bytes > 0) s.bytes.reserve(s.bytes.size() + text_bytes);
 
   // Plain retains at either end move nothing.
   size_t first = 0;
@@ -458,6 +460,7 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
   if (first < last && steps[first].plain_retain()) start = steps[first++].length;
   std::vector<uint32_t> embeds;
   if (first == last) return embeds;
+  embeds.reserve(maps);
 
   // A bulk insertion's pieces share a few maps among them: a map met again keeps the id it was
   // given, without another lookup. Every map lives through the call, so an address seen here

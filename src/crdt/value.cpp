@@ -59,14 +59,77 @@ ValueMap::Rep* ValueMap::new_rep(size_t capacity) {
   return ::new (raw) ValueMap::Rep{{1}, 0, static_cast<uint32_t>(capacity), false};
 }
 
+// A block's head, then its slots: each room for a PatchedRep and its value. `live` counts the
+// maps made in it and the room while it hands the block out.
+struct alignas(Value) ValueMap::PatchBlock {
+  std::atomic<uint32_t> live;
+  uint32_t slots;
+  static constexpr size_t kSlot = sizeof(PatchedRep) + sizeof(Value);
+  std::byte* slot(uint32_t i) { return reinterpret_cast<std::byte*>(this + 1) + size_t{i} * kSlot; }
+  static PatchBlock* of(PatchedRep* rep) {
+    return reinterpret_cast<PatchBlock*>(reinterpret_cast<std::byte*>(rep) - size_t{rep->slot} * kSlot) - 1;
+  }
+  static void release(PatchBlock* block) noexcept {
+    if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) ::operator delete(static_cast<void*>(block));
+  }
+};
+
+namespace {
+// A long story's paragraphs take blocks of this many maps; a paragraph's own room one of its runs.
+constexpr uint32_t kMostPatchSlots = 128;
+}  // namespace
+
+void* PatchedRoom::take(uint32_t& slot) {
+  using Block = ValueMap::PatchBlock;
+  if (block_ == nullptr || used_ == slots_) {
+    const size_t wanted = std::max<size_t>({expected_, size_t{slots_} * 2, 1});
+    const auto slots = static_cast<uint32_t>(std::min<size_t>(wanted, kMostPatchSlots));
+    void* raw = ::operator new(sizeof(Block) + slots * Block::kSlot);
+    Block* made = ::new (raw) Block{{1}, slots};
+    if (block_ != nullptr) Block::release(block_);
+    block_ = made;
+    used_ = 0;
+    slots_ = slots;
+  }
+  block_->live.fetch_add(1, std::memory_order_relaxed);
+  slot = used_;
+  return block_->slot(used_++);
+}
+
+PatchedRoom::PatchedRoom(PatchedRoom&& other) noexcept
+    : block_(std::exchange(other.block_, nullptr)),
+      used_(std::exchange(other.used_, 0)),
+      slots_(std::exchange(other.slots_, 0)),
+      expected_(other.expected_) {}
+
+PatchedRoom& PatchedRoom::operator=(PatchedRoom&& other) noexcept {
+  if (this != &other) {
+    if (block_ != nullptr) ValueMap::PatchBlock::release(block_);
+    block_ = std::exchange(other.block_, nullptr);
+    used_ = std::exchange(other.used_, 0);
+    slots_ = std::exchange(other.slots_, 0);
+    expected_ = other.expected_;
+  }
+  return *this;
+}
+
+PatchedRoom::~PatchedRoom() {
+  if (block_ != nullptr) ValueMap::PatchBlock::release(block_);
+}
+
 void ValueMap::let_go(Rep* rep) noexcept {
   if (rep == nullptr || rep->sharers.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   if (rep->is_patched) {
     auto* p = const_cast<PatchedRep*>(patched(rep));
     std::destroy_at(p->value());
     Rep* base = p->base;
+    PatchBlock* block = p->slot != PatchedRep::kAlone ? PatchBlock::of(p) : nullptr;
     p->~PatchedRep();
-    ::operator delete(static_cast<void*>(p));
+    if (block != nullptr) {
+      PatchBlock::release(block);
+    } else {
+      ::operator delete(static_cast<void*>(p));
+    }
     let_go(base);  // a map of whole entries: no deeper
     return;
   }
@@ -169,7 +232,13 @@ void ValueMap::reserve(size_t n) {
   if (n > size()) own(n);
 }
 
-ValueMap ValueMap::replaced_at(size_t index, Value value) const {
+ValueMap ValueMap::replaced_at(size_t index, Value value) const { return patched_at(index, std::move(value), nullptr); }
+
+ValueMap ValueMap::replaced_at(size_t index, Value value, PatchedRoom& room) const {
+  return patched_at(index, std::move(value), &room);
+}
+
+ValueMap ValueMap::patched_at(size_t index, Value value, PatchedRoom* room) const {
   const size_t n = size();
   if (index >= n) throw std::out_of_range("ValueMap::replaced_at");
   const PatchedRep* from = patched(rep_);
@@ -177,12 +246,13 @@ ValueMap ValueMap::replaced_at(size_t index, Value value) const {
     // A map patched at another entry is made whole first, and patched over that.
     ValueMap whole = *this;
     whole.own(n);
-    return whole.replaced_at(index, std::move(value));
+    return whole.patched_at(index, std::move(value), room);
   }
   Rep* base = from != nullptr ? from->base : rep_;
-  void* raw = ::operator new(sizeof(PatchedRep) + sizeof(Value));
+  uint32_t slot = PatchedRep::kAlone;
+  void* raw = room != nullptr ? room->take(slot) : ::operator new(sizeof(PatchedRep) + sizeof(Value));
   auto* made = ::new (raw) PatchedRep{{{1}, static_cast<uint32_t>(n), static_cast<uint32_t>(n), true}, base,
-                                      static_cast<uint32_t>(index)};
+                                      static_cast<uint32_t>(index), slot};
   ::new (static_cast<void*>(made + 1)) Value(std::move(value));  // a move: nothing to throw
   base->sharers.fetch_add(1, std::memory_order_relaxed);
   ValueMap out;

@@ -26,6 +26,7 @@ namespace qmd::crdt {
 
 class Value;
 class ValueMap;
+class PatchedRoom;
 
 struct Undefined {
   friend bool operator==(Undefined, Undefined) { return true; }
@@ -64,6 +65,8 @@ class ValueMap {
   // A copy whose entry at `index` (below size()) holds `value` instead: what copying the map and
   // putting that entry's key again gives, made in one pass without copying the value replaced.
   ValueMap replaced_at(size_t index, Value value) const;
+  // The same made in `room`'s block rather than an allocation of its own (PatchedRoom).
+  ValueMap replaced_at(size_t index, Value value, PatchedRoom& room) const;
   const Value* find(std::string_view key) const;
   bool erase(std::string_view key);
   size_t size() const;
@@ -75,14 +78,17 @@ class ValueMap {
   friend bool identical(const ValueMap& a, const ValueMap& b);
 
  private:
+  friend class PatchedRoom;
   struct Rep;  // the count of its sharers, then the entries: one allocation
   struct PatchedRep;  // the same count, the map the other entries are read in, then the value
+  struct PatchBlock;  // room for many PatchedReps, one allocation (PatchedRoom)
   // The entries, held by this map alone, with room for `room` of them.
   Entry* own(size_t room);
   // A null entry under `key` at `index`, the entries from there on moved up one.
   Value& insert_at(size_t index, std::string&& key);
   static Rep* new_rep(size_t capacity);
   static void let_go(Rep* rep) noexcept;
+  ValueMap patched_at(size_t index, Value value, PatchedRoom* room) const;
   static const PatchedRep* patched(const Rep* rep);
 
   Rep* rep_ = nullptr;  // none while empty
@@ -146,6 +152,33 @@ class Value {
   std::variant<std::monostate, Undefined, bool, double, int64_t, std::string, Bytes, Array, ValueMap> v_;
 };
 
+// Room for the maps replaced_at makes, handed out a block at a time: a paragraph's run records
+// are many small maps that are made together and mostly go together, and a block is one
+// allocation for many of them. A block goes back when the room has moved past it and the last
+// map in it is gone; those maps are copied, moved and dropped on any thread as any other map. A
+// room is used by one thread at a time; a copy of one is a room of its own, empty.
+class PatchedRoom {
+ public:
+  PatchedRoom() = default;
+  PatchedRoom(const PatchedRoom&) : PatchedRoom() {}
+  PatchedRoom& operator=(const PatchedRoom&) { return *this; }
+  PatchedRoom(PatchedRoom&& other) noexcept;
+  PatchedRoom& operator=(PatchedRoom&& other) noexcept;
+  ~PatchedRoom();
+  // The maps the next block should hold at least (a paragraph's runs), when one is taken.
+  void expect(size_t maps) { expected_ = maps; }
+
+ private:
+  friend class ValueMap;
+  // Room for one map, its block counting it; `slot` its place there.
+  void* take(uint32_t& slot);
+
+  ValueMap::PatchBlock* block_ = nullptr;
+  uint32_t used_ = 0;
+  uint32_t slots_ = 0;
+  size_t expected_ = 0;
+};
+
 bool operator==(const Value& a, const Value& b);
 // Same kind and same content bit for bit: NaN is identical to a NaN of the same
 // bits, −0 is not identical to 0.
@@ -168,6 +201,8 @@ struct alignas(Value) ValueMap::PatchedRep {
   Rep head;  // its size is its base's
   Rep* base;  // a map of whole entries, the same but for the value at `index`; shared
   uint32_t index;
+  uint32_t slot;  // its place in the block it lies in (PatchedRoom), or kAlone for an allocation of its own
+  static constexpr uint32_t kAlone = UINT32_MAX;
   Value* value() { return std::launder(reinterpret_cast<Value*>(this + 1)); }
   const Value* value() const { return std::launder(reinterpret_cast<const Value*>(this + 1)); }
 };

@@ -254,7 +254,9 @@ void ReadyPilcrow::add_run(const std::shared_ptr<const RunRecordShape>& look, st
     }
   }
   if (look->text_index) {
-    records.emplace_back(look->record.replaced_at(*look->text_index, crdt::Value(std::move(text))));
+    // The paragraph's runs, made room for as its records were, fit in the block taken for them.
+    record_room.expect(records.capacity() - records.size());
+    records.emplace_back(look->record.replaced_at(*look->text_index, crdt::Value(std::move(text)), record_room));
     return;
   }
   crdt::ValueMap record = look->record;

@@ -75,6 +75,9 @@ struct ReadyPilcrow {
   std::shared_ptr<const PilcrowShape> shape;
   // The run records, each made as its run is read (add_run).
   crdt::Array records;
+  // Where the records are made: a block for many rather than an allocation each. Kept from one
+  // paragraph to the next by a pilcrow that is reused.
+  crdt::PatchedRoom record_room;
   // The shapes of the runs whose records name families, each once after the one before: the
   // first here, the others after it in `named`. A paragraph's runs mostly share one look, and a
   // list for it alone was an allocation for the paragraph.

@@ -187,6 +187,49 @@ TEST(Value, AMapPatchedAtAnEntryTakesChangesAsAMapOfWholeEntries) {
   EXPECT_EQ(keys, (std::vector<std::string>{"b", "d", "f"}));
 }
 
+// Maps made in a room's blocks read, change and go as maps made alone, whether they go before the
+// room, after it, or are changed, copied and moved while their block is handed out; a room moved
+// or copied hands out blocks of its own.
+TEST(Value, MapsMadeInARoomOutliveItAndTakeChangesAsAnyOther) {
+  const ValueMap look{{"bold", true}, {"text", ""}, {"z", Array{Value(1)}}};
+  for (size_t expected : {size_t{0}, size_t{1}, size_t{3}, size_t{300}}) {
+    std::vector<ValueMap> made;
+    std::vector<ValueMap> alone;
+    {
+      PatchedRoom room;
+      room.expect(expected);
+      for (int i = 0; i < 300; ++i) {
+        const std::string text = "run " + std::to_string(i) + " of a paragraph long enough to own its bytes";
+        made.push_back(look.replaced_at(1, Value(text), room));
+        alone.push_back(look.replaced_at(1, Value(text)));
+        if (i == 7) {
+          PatchedRoom moved = std::move(room);
+          made.push_back(look.replaced_at(1, Value(text), moved));
+          alone.push_back(alone.back());
+          room = std::move(moved);
+        }
+        if (i % 5 == 0) made.pop_back(), alone.pop_back();
+      }
+      PatchedRoom copy = room;
+      made.push_back(made.back().replaced_at(2, Value(2), copy));
+      alone.push_back(alone.back().replaced_at(2, Value(2)));
+    }
+    ASSERT_EQ(made.size(), alone.size());
+    for (size_t i = 0; i < made.size(); i += 3) {
+      EXPECT_TRUE(identical(made[i], alone[i])) << i;
+      const ValueMap kept = made[i];
+      const ValueMap before = alone[i];
+      made[i].put("text", Value("changed"));
+      alone[i].put("text", Value("changed"));
+      EXPECT_TRUE(identical(made[i], alone[i])) << i;
+      EXPECT_TRUE(identical(kept, before)) << i;
+    }
+    // Every other one goes first; the rest with the list.
+    for (size_t i = 0; i < made.size(); i += 2) made[i] = ValueMap{};
+    for (size_t i = 1; i < made.size(); i += 2) EXPECT_TRUE(identical(made[i], alone[i])) << i;
+  }
+}
+
 TEST(Utf16, CountsAndConvertsUnits) {
   struct Case {
     std::string utf8;
