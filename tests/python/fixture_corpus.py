@@ -102,13 +102,17 @@ def recorded_count():
     return len(_recorded())
 
 
-def opened_packages(shard=None):
+def opened_packages(shard=None, largest=None):
     """(where, document, bytes, limits) for each recorded package that opens, in the order they
     were first opened (those of earlier processes first in the order of their digests); `where`
-    names the test that opened it. With `shard`, every SHARDS-th of them from that one."""
+    names the test that opened it. With `shard`, every SHARDS-th of them from that one; with
+    `largest`, only the packages of at most that many bytes, the others not even opened (a sweep
+    that passes over the long generated documents need not pay for their open)."""
     found = []
     recorded = _recorded()
     for data, limits, test in recorded if shard is None else recorded[shard::SHARDS]:
+        if largest is not None and len(data) > largest:
+            continue
         try:
             document = _module_open(data, limits=limits)
         except (qd.DocxError, ValueError, TypeError, OverflowError):

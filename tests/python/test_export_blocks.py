@@ -123,11 +123,10 @@ def test_limits_and_repeats_hold_over_every_opened_package(shard):
     """Over every package the session opened, in every view: the same export twice gives the same
     bytes, max_blocks equal to the block count (nested blocks included) is complete and one less
     truncates, and a result under a byte limit stays within it as a prefix of the whole export."""
-    opened = fixture_corpus.opened_packages(shard)
+    # Not the generated long documents: their limits are covered by the benchmarks.
+    opened = fixture_corpus.opened_packages(shard, largest=2_000_000)
     assert fixture_corpus.recorded_count(), "the session opened no package"
     for where, doc, data, _ in opened:
-        if len(data) > 2_000_000:
-            continue  # the generated long documents; their limits are covered by the benchmarks
         for view in ("accepted", "original", "markup"):
             options = dict(revision_view=view, stories=EVERYTHING)
             full = doc.export_structured(**options)

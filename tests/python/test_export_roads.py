@@ -149,11 +149,10 @@ def test_refusals_take_the_same_road():
 @pytest.mark.runs_last
 @pytest.mark.parametrize("shard", range(fixture_corpus.SHARDS))
 def test_every_opened_package_answers_as_the_reference_road(shard):
-    opened = fixture_corpus.opened_packages(shard)
+    # Not the generated long documents: the C++ differential test covers a long one.
+    opened = fixture_corpus.opened_packages(shard, largest=2_000_000)
     assert fixture_corpus.recorded_count(), "the session opened no package"
     for where, document, data, _ in opened:
-        if len(data) > 2_000_000:
-            continue  # the generated long documents: the C++ differential test covers a long one
         assert_document_agrees(document, where)
 
 

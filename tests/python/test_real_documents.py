@@ -7,8 +7,11 @@ views and that LibreOffice reads back to the same text.
 The packages are opened with `Document.open`, so the session's record of opened packages (and the
 engine-side harness run over it under the sanitizers) holds them too.
 """
+import fcntl
 import hashlib
 import io
+import json
+import os
 import zipfile
 from pathlib import Path
 
@@ -46,9 +49,20 @@ def comparable(ours, theirs):
 
 @pytest.fixture(scope="session")
 def converted(tmp_path_factory):
-    """{name: package bytes} for every source, converted once per session."""
-    folder = str(tmp_path_factory.mktemp("real-corpus"))
-    packages = real_corpus.convert_all(folder)
+    """{name: package bytes} for every source, converted once per session: by the first of a
+    pytest-xdist run's processes to ask, in the folder they share, the others reading what it
+    wrote (each had converted the whole corpus again, some seconds of LibreOffice apiece)."""
+    base = tmp_path_factory.getbasetemp()
+    shared = base.parent if os.environ.get("PYTEST_XDIST_WORKER") else base
+    folder = shared / "real-corpus"
+    with open(shared / "real-corpus.lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        listing = folder / "converted.json"
+        if not listing.exists():
+            folder.mkdir(exist_ok=True)
+            written = real_corpus.convert_all(str(folder))
+            listing.write_text(json.dumps(written))
+        packages = json.loads(listing.read_text())
     assert sorted(packages) == sorted(NAMES), "LibreOffice did not convert every source"
     out = {}
     for name, path in packages.items():
@@ -177,18 +191,28 @@ def test_saving_and_reopening_keeps_every_view(converted, name, road):
             == part_digests_checked(views(document), converted[name]))
 
 
-@pytest.mark.parametrize("road", ROADS)
-def test_libreoffice_reads_our_saved_packages_as_it_read_its_own(converted, tmp_path, road):
-    ours, theirs = tmp_path / "ours", tmp_path / "theirs"
-    ours.mkdir()
-    theirs.mkdir()
+def libreoffice_texts(folder):
+    """{name: text} of every package in `folder`, as LibreOffice reads it."""
+    paths = sorted(str(p) for p in folder.glob("*.docx"))
+    converted_texts = real_corpus.convert(paths, str(folder), "txt:Text (encoded):UTF8")
+    return {n: Path(p).read_text(encoding="utf-8-sig") for n, p in converted_texts.items()}
+
+
+@pytest.fixture(scope="session")
+def their_texts(converted, tmp_path_factory):
+    """LibreOffice's text of its own packages, read once for both roads."""
+    theirs = tmp_path_factory.mktemp("theirs")
     for name, data in converted.items():
         (theirs / f"{name}.docx").write_bytes(data)
+    return libreoffice_texts(theirs)
+
+
+@pytest.mark.parametrize("road", ROADS)
+def test_libreoffice_reads_our_saved_packages_as_it_read_its_own(converted, their_texts, tmp_path, road):
+    ours = tmp_path / "ours"
+    ours.mkdir()
+    for name, data in converted.items():
         (ours / f"{name}.docx").write_bytes(ROADS[road](qd.Document.open(data)))
-    texts = {}
-    for folder in (ours, theirs):
-        paths = sorted(str(p) for p in folder.glob("*.docx"))
-        converted_texts = real_corpus.convert(paths, str(folder), "txt:Text (encoded):UTF8")
-        texts[folder.name] = {n: Path(p).read_text(encoding="utf-8-sig") for n, p in converted_texts.items()}
-    assert sorted(texts["ours"]) == sorted(NAMES)
-    assert texts["ours"] == texts["theirs"]
+    texts = libreoffice_texts(ours)
+    assert sorted(texts) == sorted(NAMES)
+    assert texts == their_texts

@@ -137,11 +137,10 @@ def test_listings_answer_as_the_reference_road(rich_document):
 def test_every_opened_package_cut_short_in_each_view_answers_as_the_reference_road(shard):
     # The reference-road sweep over the session's packages cuts them short in one view; the walk
     # meets a cut result's records in the other two here (the whole ones are swept there).
-    opened = fixture_corpus.opened_packages(shard)
+    # Not the generated long documents.
+    opened = fixture_corpus.opened_packages(shard, largest=2_000_000)
     assert fixture_corpus.recorded_count(), "the session opened no package"
     for where, document, data, _ in opened:
-        if len(data) > 2_000_000:
-            continue  # the generated long documents
         for view in VIEWS[1:]:
             for max_blocks, max_bytes in ((5, 8388608), (10000, 1024)):
                 options = dict(revision_view=view, stories=ALL_STORIES, max_blocks=max_blocks, max_bytes=max_bytes)
