@@ -219,8 +219,7 @@ bool same_without_nulls(const crdt::ValueMap& a, const crdt::ValueMap& b) {
 }
 
 bool keeps_identity_only(const crdt::BulkInsert& piece) {
-  const crdt::Value* kind = piece.first_entry_value();
-  return kind != nullptr && kind->is_string() && kind->as_string() == edit::kPilcrowKind;
+  return edit::is_pilcrow_kind(piece.first_entry_value());
 }
 
 class BuiltStories {
@@ -351,8 +350,7 @@ class BuiltStories {
     return s;
   }
   bool is_pilcrow(const Segment& segment) const {
-    const crdt::Value* kind = get(segment, "_kind");
-    return kind && kind->is_string() && kind->as_string() == edit::kPilcrowKind;
+    return edit::is_pilcrow_kind(get(segment, "_kind"));
   }
 
   std::span<const edit::FreshStory> stories_;

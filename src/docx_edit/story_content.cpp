@@ -102,7 +102,7 @@ const crdt::ValueMap& no_attributes() {
 
 bool is_pilcrow_map(const crdt::Map& map, const crdt::Txn& txn) {
   const std::optional<crdt::Entry> kind = map.get(txn, "_kind");
-  return kind && kind->value() && kind->value()->is_string() && kind->value()->as_string() == kPilcrowKind;
+  return kind && is_pilcrow_kind(kind->value());
 }
 
 bool fill_segment_embed(StorySegment& s, const crdt::Chunk& chunk, const crdt::Txn& txn) {

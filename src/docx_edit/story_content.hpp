@@ -72,6 +72,10 @@ Status<StoryEditError> create_stories(EditingDoc& doc, std::span<const std::stri
 Status<StoryEditError> create_fresh_stories(EditingDoc& doc, std::span<const std::string> story_ids,
                                             std::span<FreshStory> stories);
 
+// Whether an embed's "_kind" value (null when it has none) is the string "pilcrow".
+inline bool is_pilcrow_kind(const crdt::Value* kind) {
+  return kind != nullptr && kind->is_string() && kind->as_string() == kPilcrowKind;
+}
 // Whether the embedded map is a pilcrow: its "_kind" is the string "pilcrow".
 bool is_pilcrow_map(const crdt::Map& map, const crdt::Txn& txn);
 

@@ -194,7 +194,7 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
           mark.see(key, &value);
         }
       });
-      if (seen_kind != nullptr && seen_kind->is_string() && seen_kind->as_string() == edit::kPilcrowKind) {
+      if (edit::is_pilcrow_kind(seen_kind)) {
         sorting->segments[at].kind = edit::StorySegment::Kind::pilcrow;
         current->mark = s.map;
         if (para_id != nullptr) current->paragraph_id = text_or_empty(para_id);
