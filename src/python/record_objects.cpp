@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -26,6 +27,7 @@
 #include "python/py_values.hpp"
 #include "python/result_objects.hpp"
 #include "python/shared_key_dicts.hpp"
+#include "python/utf8_str.hpp"
 #include "structured/content_json.hpp"
 
 namespace qmd::python {
@@ -35,6 +37,27 @@ namespace {
 class Builder;
 using PlainBuilder = PyObject* (*)(Builder&, const void*);
 const std::unordered_map<const json::TypeCodec*, PlainBuilder>& plain_builders();
+
+[[gnu::always_inline]] inline uint64_t word_at(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+// Whether two texts of `n` bytes are equal. The texts compared are short ids, mostly equal, for
+// which a call to memcmp costs more than comparing them a word at a time in place.
+[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, size_t n) {
+  if (n < 8) {
+    for (size_t at = 0; at < n; ++at) {
+      if (a[at] != b[at]) return false;
+    }
+    return true;
+  }
+  for (size_t at = 0; at + 8 < n; at += 8) {
+    if (word_at(a + at) != word_at(b + at)) return false;
+  }
+  return word_at(a + n - 8) == word_at(b + n - 8);
+}
 
 // Containers nested deeper than this are built from their text instead, which result_objects
 // reads without recursing: the walk's own depth stays bounded whatever a record holds.
@@ -132,9 +155,7 @@ class Builder {
   }
 
   // A string of the record's own: its bytes as the text writer puts them, unescaped.
-  static PyObject* text(std::string_view s) {
-    return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), nullptr);
-  }
+  PyObject* text(std::string_view s) { return utf8_str_(s); }
 
   // A key, tag or enumeration name: static text, one interned str whatever its address. Found
   // by its address in a small direct-mapped table (a record asks for each of its handful of keys
@@ -185,7 +206,7 @@ class Builder {
     const uint64_t hash = ((head * 0x9e3779b97f4a7c15ull) ^ (tail + s.size()) ^ (middle * 0xc2b2ae3d27d4eb4full)) *
                           0xff51afd7ed558ccdull;
     TextSlot& slot = text_slots_[hash >> (64 - kTextSlotBits)];
-    if (slot.object != nullptr && slot.size == s.size() && std::memcmp(slot.bytes, s.data(), s.size()) == 0) {
+    if (slot.object != nullptr && slot.size == s.size() && same_bytes(slot.bytes, s.data(), s.size())) {
       Py_INCREF(slot.object);
       return slot.object;
     }
@@ -490,15 +511,20 @@ class Builder {
     return copy_of(paragraph_anchor_shape_);
   }
 
-  // Whether key `i` of `shape`'s model holds the text `s` (put there by hold_text).
-  static bool holds_text(const Shape& shape, size_t i, std::string_view s) {
-    return shape.held_texts[i] && *shape.held_texts[i] == s;
+  // Whether key `i` of `shape`'s model holds the text `s` (put there by hold_text): asked for
+  // every anchor and position.
+  [[gnu::always_inline]] static bool holds_text(const Shape& shape, size_t i, std::string_view s) {
+    const std::optional<std::string>& held = shape.held_texts[i];
+    return held && held->size() == s.size() && same_bytes(held->data(), s.data(), s.size());
   }
 
   // Puts `s` in key `i` of `shape`'s model, unless it holds that text already: the copies made
   // after it have it in place. Keys held this way are set only through here.
-  bool hold_text(Shape& shape, size_t i, std::string_view s) {
-    if (holds_text(shape, i, s)) return true;
+  [[gnu::always_inline]] bool hold_text(Shape& shape, size_t i, std::string_view s) {
+    return holds_text(shape, i, s) || hold_new_text(shape, i, s);
+  }
+
+  [[gnu::noinline]] bool hold_new_text(Shape& shape, size_t i, std::string_view s) {
     if (!hold_object(shape, i, member_text(s))) return false;
     shape.held_texts[i].emplace(s);
     return true;
@@ -703,6 +729,7 @@ class Builder {
   std::vector<BuilderSlot> builder_slots_ = std::vector<BuilderSlot>(kNameSlots);
   std::vector<TextSlot> text_slots_ = std::vector<TextSlot>(kTextSlots);
   std::unordered_set<const void*> releasable_;
+  Utf8Str utf8_str_;
   int depth_ = 0;
 };
 
@@ -793,7 +820,7 @@ PyObject* plain_object(Builder& b, const void* p) {
     PyRef dict = PyRef::steal(PyDict_New());
     if (!dict) return nullptr;
     for (const auto& [key, held] : v) {
-      PyRef k = PyRef::steal(Builder::text(key));
+      PyRef k = PyRef::steal(b.text(key));
       PyRef item = PyRef::steal(nested_object(b, held));
       if (!k || !item || PyDict_SetItem(dict.get(), k.get(), item.get()) != 0) return nullptr;
     }

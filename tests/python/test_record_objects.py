@@ -327,3 +327,26 @@ def test_result_dictionaries_change_as_any_dictionary_does(rich_document):
     inlines[0]["first only"] = 1
     assert all("first only" not in d for d in inlines[1:])
     assert strictly_equal(call(), with_reference_road(call))
+
+
+def test_texts_on_either_side_of_one_byte_characters_read_as_written():
+    # A text is made one way when every character fits in one byte and another when one does not:
+    # each side of that line (U+007F/U+0080, U+00FF/U+0100), characters at word and text edges,
+    # wider ones after narrow ones, and a text longer than the one-byte road takes, as a run's
+    # text, a style id and a control's tag, must read as written and as the reference road reads.
+    texts = ["plain", "\x7f", "\x80", "é", "ÿ", "Ā", "abcdefgé", "abcdefghé", "abcdefghijklmnoé", "é" * 9 + "x",
+             "ü\u00a0ß end", "aé中", "éÿĀ", "tail ÿ", "😀 é", "x" * 70000 + "é", "é" + "y" * 70000]
+    body = "".join(
+        f'<w:p w14:paraId="0E{i:06X}"><w:pPr><w:pStyle w:val="S{t[:20]}"/></w:pPr>'
+        f'<w:r><w:t xml:space="preserve">{t}</w:t></w:r></w:p>' + sdt(100 + i, t[:30], "a" + t[:10], para("c"))
+        for i, t in enumerate(texts))
+    document = qd.Document.open(package([("word/document.xml", part("w:document", f"<w:body>{body}</w:body>"))]))
+    options = dict(revision_view="accepted", max_bytes=8388608)
+    assert_roads_agree(lambda: document.export_structured(**options), options)
+    assert_roads_agree(lambda: document.list_content_controls(), "list")
+    blocks = document.export_structured(**options)["stories"][0]["blocks"]
+    paragraphs = [b["paragraph"] for b in blocks if b["kind"] == "paragraph" and b["paragraph"]["inlines"]]
+    written = [p for p in paragraphs if p["inlines"][0]["text"] != "c"]
+    assert [p["inlines"][0]["text"] for p in written] == texts
+    assert [p["styleId"] for p in written] == ["S" + t[:20] for t in texts]
+    assert [c["tag"] for c in document.list_content_controls()["controls"]] == [t[:30] for t in texts]
