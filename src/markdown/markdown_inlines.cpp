@@ -183,12 +183,14 @@ void render_inline(RenderState& state, const Inline& item, std::string& into, in
         } else if constexpr (std::is_same_v<K, TabInline>) {
           into += '\t';
         } else if constexpr (std::is_same_v<K, BreakInline>) {
+          state.line_feed_written = true;
           static constexpr std::string_view kBreaks[] = {"\\\n", "<!-- docx-break: page -->",
                                                          "<!-- docx-break: column -->"};
           into += kBreaks[static_cast<size_t>(kind.break_type) % 3];
         } else if constexpr (std::is_same_v<K, NoteReferenceInline>) {
           append_note_reference(into, kind);
         } else if constexpr (std::is_same_v<K, FieldInline>) {
+          state.nested_inlines_seen = true;
           if (const auto* result = std::get_if<InlineResult>(&kind.cached_result)) {
             render_markdown_inlines(state, result->inlines, into, depth + 1);
           }
@@ -199,6 +201,7 @@ void render_inline(RenderState& state, const Inline& item, std::string& into, in
           append_markdown_escaped(into, alt);
           into += "]()";
         } else if constexpr (std::is_same_v<K, ContentControlInline>) {
+          state.nested_inlines_seen = true;
           render_markdown_inlines(state, kind.inlines, into, depth + 1);
         } else if constexpr (std::is_same_v<K, UnsupportedInline>) {
           into += "<!-- docx-unsupported: ";
