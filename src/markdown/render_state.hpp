@@ -77,6 +77,8 @@ struct RenderState {
   std::string inline_text;
   // The marks of the inline text being written, written into it in place once it is complete.
   EmphasisTrack emphasis;
+  // Room for the delimiters of a text whose marks are settled as it is written.
+  EmphasisTrack::Delimiters delimiters;
   // Of the markers written so far, in order, held in chunks for the same reason.
   // `take_anchors` makes them the result's list.
   AnchorChunks anchors;
