@@ -226,6 +226,15 @@ bool EmphasisTrack::settle_alone(std::string_view buffer, const std::vector<stru
   const uint8_t after_open = kAsciiClass[static_cast<unsigned char>(first)];
   const uint8_t before_close = kAsciiClass[static_cast<unsigned char>(last)];
   delimiters.count = count;
+  if (count == 1) {
+    // Most marked texts have one mark, whose delimiters meet the text on both sides.
+    const MarkForm& form = kForms[order[0]];
+    const bool markdown = form.delimiter != 0 && flanks(before_open, after_open, Flank::opens) &&
+                          flanks(before_close, kSpace, Flank::closes);
+    delimiters.open[0] = markdown ? form.markdown : form.open_tag;
+    delimiters.close[0] = markdown ? form.markdown : form.close_tag;
+    return true;
+  }
   for (size_t k = 0; k < count; ++k) {
     // The k-th open written is that of order[count - 1 - k]; the j-th close that of order[j].
     const uint8_t mark = order[count - 1 - k];

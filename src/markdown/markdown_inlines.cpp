@@ -124,18 +124,28 @@ void render_free_text(RenderState& state, std::string_view text, const std::opti
       emphasis.close_all(into.size());
       append_white_space(into, std::string_view(data, core_start), counted);
     }
+    if (std::any_of(marks->begin(), marks->end(), is_hidden)) state.record(LossyNote::hidden_text);
     const std::string_view core(data + core_start, core_end - core_start);
     EmphasisTrack::Delimiters& alone = state.delimiters;
     if (core_end < text.size() && data[core_end] == ' ' &&
         emphasis.settle_alone(into, *marks, core.front(), core.back(), alone)) {
       for (size_t k = 0; k < alone.count; ++k) into += alone.open[k];
       append_escaped_piece(into, core, false, counted);
+      char closing[16];
+      if (alone.count == 1 && core_end + 1 == text.size() && alone.close[0].size() < sizeof closing) {
+        // One mark closed before the text's one trailing space: the two appended at once.
+        const std::string_view form = alone.close[0];
+        std::copy(form.begin(), form.end(), closing);
+        closing[form.size()] = ' ';
+        into.append(closing, form.size() + 1);
+        if (counted != nullptr) state.estimate += text.size() - surplus;
+        return;
+      }
       for (size_t k = 0; k < alone.count; ++k) into += alone.close[k];
     } else {
       emphasis.change_to(into.size(), *marks);
       append_escaped_piece(into, core, core_end == text.size(), counted);
     }
-    if (std::any_of(marks->begin(), marks->end(), is_hidden)) state.record(LossyNote::hidden_text);
     if (core_end < text.size()) {
       emphasis.close_all(into.size());
       if (core_end + 1 == text.size() && last == ' ') {
