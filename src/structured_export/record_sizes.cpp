@@ -138,13 +138,15 @@ uint64_t list(const std::vector<T>& items, F&& size_of) {
   return size;
 }
 
-// The texts the anchors of one block repeat: each range names its story, and most often one
-// paragraph at both of its ends, the same as the range before it and as the block's own anchor.
-// A text met again is not measured again.
-class RepeatedRangeTexts {
+// What the measure of one block carries from record to record: the blocks it has measured, and
+// the texts the anchors repeat. Each range names its story, and most often one paragraph at both
+// of its ends, the same as the range before it and as the block's own anchor; a text met again is
+// not measured again.
+class BlockMeasure {
  public:
   uint64_t story(const std::string& s) { return size_of(s, story_); }
   uint64_t paragraph(const std::string& s) { return size_of(s, paragraph_); }
+  uint64_t blocks = 0;
 
  private:
   struct Measured {
@@ -182,16 +184,16 @@ class RepeatedRangeTexts {
   Measured paragraph_;
 };
 
-uint64_t position(const TextPosition& p, RepeatedRangeTexts& repeated) {
+uint64_t position(const TextPosition& p, BlockMeasure& repeated) {
   return 2 + first_key("paraId") + repeated.paragraph(p.para_id) + next_key("offset") + number(p.offset);
 }
 
-uint64_t range_size(const TextRange& r, RepeatedRangeTexts& repeated) {
+uint64_t range_size(const TextRange& r, BlockMeasure& repeated) {
   return tagged("range") + next_key("story") + repeated.story(r.story) + next_key("start") +
          position(r.start, repeated) + next_key("end") + position(r.end, repeated) + next_key("view") + name(r.view);
 }
 
-uint64_t anchor(const Anchor& a, RepeatedRangeTexts& repeated) {
+uint64_t anchor(const Anchor& a, BlockMeasure& repeated) {
   if (const auto* p = std::get_if<ParagraphAnchor>(&a)) {
     return tagged("paragraph") + next_key("story") + repeated.story(p->story) + next_key("paraId") +
            repeated.paragraph(p->para_id);
@@ -255,25 +257,25 @@ struct CountedIds {
 };
 
 template <class Ids>
-uint64_t inline_size(const Inline& item, RepeatedRangeTexts& repeated, Ids id);
+uint64_t inline_size(const Inline& item, BlockMeasure& repeated, Ids id);
 template <class Ids>
-uint64_t sized_block(const Block& block, Ids id, RepeatedRangeTexts& repeated);
+uint64_t sized_block(const Block& block, Ids id, BlockMeasure& repeated);
 
 template <class Ids>
-uint64_t inlines(const std::vector<Inline>& items, Ids parent, RepeatedRangeTexts& repeated) {
+uint64_t inlines(const std::vector<Inline>& items, Ids parent, BlockMeasure& repeated) {
   uint64_t size = 2 + (items.empty() ? 0 : items.size() - 1);
   for (size_t n = 0; n < items.size(); ++n) size += inline_size(items[n], repeated, parent.child(n));
   return size;
 }
 template <class Ids>
-uint64_t blocks(const std::vector<Block>& items, Ids parent, RepeatedRangeTexts& repeated) {
+uint64_t blocks(const std::vector<Block>& items, Ids parent, BlockMeasure& repeated) {
   uint64_t size = 2 + (items.empty() ? 0 : items.size() - 1);
   for (size_t n = 0; n < items.size(); ++n) size += sized_block(items[n], parent.child(n), repeated);
   return size;
 }
 
 template <class Ids>
-uint64_t cached_result(const CachedResult& r, Ids id, RepeatedRangeTexts& repeated) {
+uint64_t cached_result(const CachedResult& r, Ids id, BlockMeasure& repeated) {
   if (const auto* i = std::get_if<InlineResult>(&r)) {
     return tagged("inline") + next_key("inlines") + inlines(i->inlines, id, repeated);
   }
@@ -284,7 +286,7 @@ uint64_t cached_result(const CachedResult& r, Ids id, RepeatedRangeTexts& repeat
 }
 
 template <class Ids>
-uint64_t inline_kind(const InlineKind& k, Ids id, RepeatedRangeTexts& repeated) {
+uint64_t inline_kind(const InlineKind& k, Ids id, BlockMeasure& repeated) {
   switch (k.index()) {
     case 0: return flattened_tag("text") + next_key("text") + text(std::get<TextInline>(k).text);
     case 1: return flattened_tag("tab");
@@ -325,7 +327,7 @@ uint64_t inline_kind(const InlineKind& k, Ids id, RepeatedRangeTexts& repeated) 
 }
 
 template <class Ids>
-uint64_t paragraph(const ParagraphData& p, Ids id, RepeatedRangeTexts& repeated) {
+uint64_t paragraph(const ParagraphData& p, Ids id, BlockMeasure& repeated) {
   return 2 + first_key("styleId") + text(p.style_id) + next_key("inlines") + inlines(p.inlines, id, repeated);
 }
 
@@ -348,7 +350,7 @@ uint64_t list_info(const ListInfo& l) {
 }
 
 template <class Ids>
-uint64_t cell(const TableCell& c, Ids id, RepeatedRangeTexts& repeated) {
+uint64_t cell(const TableCell& c, Ids id, BlockMeasure& repeated) {
   const uint64_t origin = c.merge_origin ? 2 + first_key("row") + number(c.merge_origin->row) + next_key("column") +
                                                number(c.merge_origin->column)
                                          : kNull;
@@ -361,7 +363,7 @@ uint64_t cell(const TableCell& c, Ids id, RepeatedRangeTexts& repeated) {
 // Row `index` of the table whose id is `table`: its cells' ids are the table's, ".r", the row,
 // ".c" and the cell.
 template <class Ids>
-uint64_t row(const TableRow& r, Ids table, size_t index, RepeatedRangeTexts& repeated) {
+uint64_t row(const TableRow& r, Ids table, size_t index, BlockMeasure& repeated) {
   const Ids row_id = table.child(index);
   uint64_t cells = 2 + (r.cells.empty() ? 0 : r.cells.size() - 1);
   for (size_t c = 0; c < r.cells.size(); ++c) cells += cell(r.cells[c], row_id.child(c), repeated);
@@ -370,7 +372,7 @@ uint64_t row(const TableRow& r, Ids table, size_t index, RepeatedRangeTexts& rep
 }
 
 template <class Ids>
-uint64_t block_body(const BlockBody& b, Ids id, RepeatedRangeTexts& repeated) {
+uint64_t block_body(const BlockBody& b, Ids id, BlockMeasure& repeated) {
   switch (b.index()) {
     case 0:
       return flattened_tag("paragraph") + next_key("paragraph") + paragraph(std::get<ParagraphBlock>(b).paragraph, id, repeated);
@@ -411,7 +413,7 @@ uint64_t block_body(const BlockBody& b, Ids id, RepeatedRangeTexts& repeated) {
 namespace {
 
 template <class Ids>
-uint64_t inline_size(const Inline& item, RepeatedRangeTexts& repeated, Ids id) {
+uint64_t inline_size(const Inline& item, BlockMeasure& repeated, Ids id) {
   const uint64_t marks = item.marks ? list(*item.marks, mark) : kNull;
   const auto* r = std::get_if<TextRange>(&item.anchor);
   const uint64_t anchor_bytes = r != nullptr ? range_size(*r, repeated) : anchor(item.anchor, repeated);
@@ -421,7 +423,8 @@ uint64_t inline_size(const Inline& item, RepeatedRangeTexts& repeated, Ids id) {
 }
 
 template <class Ids>
-uint64_t sized_block(const Block& block, Ids id, RepeatedRangeTexts& repeated) {
+uint64_t sized_block(const Block& block, Ids id, BlockMeasure& repeated) {
+  ++repeated.blocks;
   return 2 + first_key("id") + id.size(block.id) + next_key("anchor") + anchor(block.anchor, repeated) +
          block_body(block.body, id, repeated);
 }
@@ -429,24 +432,27 @@ uint64_t sized_block(const Block& block, Ids id, RepeatedRangeTexts& repeated) {
 }  // namespace
 
 uint64_t inline_size(const Inline& item) {
-  RepeatedRangeTexts repeated;
+  BlockMeasure repeated;
   return inline_size(item, repeated, HeldIds{});
 }
 
 uint64_t block_size(const Block& block) {
-  RepeatedRangeTexts repeated;
+  BlockMeasure repeated;
   return sized_block(block, HeldIds{}, repeated);
 }
 
-uint64_t block_size_with_ids(const Block& block, std::string_view id) { return block_size_with_id_length(block, id.size()); }
+uint64_t block_size_with_ids(const Block& block, std::string_view id) {
+  return measure_block_with_id_length(block, id.size()).bytes;
+}
 
-uint64_t block_size_with_id_length(const Block& block, size_t id_length) {
-  RepeatedRangeTexts repeated;
-  return sized_block(block, CountedIds{id_length}, repeated);
+MeasuredBlock measure_block_with_id_length(const Block& block, size_t id_length) {
+  BlockMeasure measure;
+  const uint64_t bytes = sized_block(block, CountedIds{id_length}, measure);
+  return {bytes, measure.blocks};
 }
 
 uint64_t diagnostic_size(const Diagnostic& d) {
-  RepeatedRangeTexts repeated;
+  BlockMeasure repeated;
   return 2 + first_key("code") + name(d.code) + next_key("severity") + name(d.severity) + next_key("anchor") +
          (d.anchor ? anchor(*d.anchor, repeated) : kNull) + next_key("message") + text(d.message);
 }

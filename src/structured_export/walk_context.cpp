@@ -288,17 +288,22 @@ void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level
     id_size = static_cast<size_t>(id_end - id_text);
     assign_block_ids(emitted.block, std::string(id_text, id_size));
   }
-  const uint64_t count = block_count(emitted.block);
+  // The hand-written measure counts the ids from their lengths, given or not: they are never
+  // escaped, so it need not read them, and it counts the blocks as it goes. The generic one reads
+  // the ids given.
+  MeasuredBlock measured;
+  if (ctx.measure == RecordMeasure::hand_written) {
+    measured = measure_block_with_id_length(emitted.block, id_size);
+  } else {
+    measured = {measured_size(ctx, emitted.block), block_count(emitted.block)};
+  }
+  const uint64_t count = measured.blocks;
+  const uint64_t block_bytes = measured.bytes;
   // Most blocks come without diagnostics, and then the committed counts stay as they are.
   const bool diagnosed = !emitted.diagnostics.empty();
   CappedDiagnostics capped;
   if (diagnosed) capped = cap_diagnostics(ctx, std::move(emitted.diagnostics));
 
-  // The hand-written measure counts the ids from their lengths, given or not: they are never
-  // escaped, so it need not read them. The generic one reads the ids given.
-  const uint64_t block_bytes = ctx.measure == RecordMeasure::hand_written
-                                   ? block_size_with_id_length(emitted.block, id_size)
-                                   : measured_size(ctx, emitted.block);
   uint64_t size = saturating_add(block_bytes, diagnostics_size(ctx, capped.kept, ctx.result.diagnostics.size()));
   if (block_index > 0) size = saturating_add(size, 1);
   ctx.pending_blocks = 0;
