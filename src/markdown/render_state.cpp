@@ -140,7 +140,7 @@ std::vector<Anchor> AnchorChunks::take() {
   std::vector<Anchor> taken;
   taken.reserve(size_);
   for (std::vector<Anchor>& chunk : chunks_) {
-    std::move(chunk.begin(), chunk.end(), std::back_inserter(taken));
+    for (Anchor& anchor : chunk) move_into(taken, anchor);
     std::vector<Anchor>().swap(chunk);
   }
   std::vector<std::vector<Anchor>>().swap(chunks_);

@@ -46,10 +46,10 @@ class AnchorChunks {
     // Most anchors go to the chunk of the one before: no call to find it.
     if (size_ != 0 && size_ % kChunkAnchors != 0) {
       ++size_;
-      chunks_.back().push_back(std::move(anchor));
+      move_into(chunks_.back(), anchor);
       return;
     }
-    room().push_back(std::move(anchor));
+    move_into(room(), anchor);
   }
   // Drops the anchors from the `count`-th on.
   void truncate(size_t count);
@@ -60,6 +60,14 @@ class AnchorChunks {
   static constexpr size_t kChunkAnchors = 512;
   // The chunk the next anchor goes to, counted as taken.
   std::vector<structured::Anchor>& room();
+  // Most anchors are a paragraph's: moved as that, without the union's generic move.
+  static void move_into(std::vector<structured::Anchor>& to, structured::Anchor& anchor) {
+    if (auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor)) {
+      to.emplace_back(std::in_place_type<structured::ParagraphAnchor>, std::move(*paragraph));
+    } else {
+      to.push_back(std::move(anchor));
+    }
+  }
   std::vector<std::vector<structured::Anchor>> chunks_;
   size_t size_ = 0;
 };
