@@ -199,6 +199,58 @@ void EmphasisTrack::change_to(size_t at, const std::vector<structured::Formattin
   }
 }
 
+bool EmphasisTrack::settle_alone(std::string_view buffer, const std::vector<structured::FormattingMark>& marks,
+                                 char first, char last, Delimiters& delimiters) const {
+  const size_t at = buffer.size() - base_;
+  if (!open_.empty() || (!events_.empty() && events_.back().offset >= at)) return false;
+  const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  if (!ascii(first) || !ascii(last)) return false;
+  // The marks as change_to would open them: each once, the list's first innermost.
+  std::array<uint8_t, kForms.size()> order{};
+  size_t count = 0;
+  uint32_t wanted = 0;
+  for (const auto& m : marks) {
+    const auto index = static_cast<uint8_t>(m.index());
+    if (index == kHidden || (wanted & (1u << index))) continue;
+    wanted |= 1u << index;
+    order[count++] = index;
+  }
+  // The text's first and last characters are ASCII, so their escapes (a backslash before an
+  // ASCII punctuation character) leave the classes the delimiters meet as they are.
+  const std::string_view text(buffer.data() + base_, at);
+  uint8_t before_open = kSpace;
+  if (at != 0) {
+    const auto previous = static_cast<unsigned char>(text[at - 1]);
+    before_open = previous < 0x80 ? kAsciiClass[previous] : class_before(text, at);
+  }
+  const uint8_t after_open = kAsciiClass[static_cast<unsigned char>(first)];
+  const uint8_t before_close = kAsciiClass[static_cast<unsigned char>(last)];
+  delimiters.count = count;
+  if (count == 1) {
+    // Most marked texts have one mark, whose delimiters meet the text on both sides.
+    const MarkForm& form = kForms[order[0]];
+    const bool markdown = form.delimiter != 0 && flanks(before_open, after_open, Flank::opens) &&
+                          flanks(before_close, kSpace, Flank::closes);
+    delimiters.open[0] = markdown ? form.markdown : form.open_tag;
+    delimiters.close[0] = markdown ? form.markdown : form.close_tag;
+    return true;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    // The k-th open written is that of order[count - 1 - k]; the j-th close that of order[j].
+    const uint8_t mark = order[count - 1 - k];
+    const char delimiter = kForms[mark].delimiter;
+    const bool opens = delimiter != 0 && flanks(k == 0 ? before_open : kPunctuation,
+                                                k + 1 == count ? after_open : kPunctuation, Flank::opens);
+    const size_t j = count - 1 - k;
+    const bool closes = delimiter != 0 && flanks(j == 0 ? before_close : kPunctuation,
+                                                 j + 1 == count ? kSpace : kPunctuation, Flank::closes);
+    const MarkForm& form = kForms[mark];
+    delimiters.open[k] = opens && closes ? form.markdown : form.open_tag;
+    delimiters.close[j] = opens && closes ? form.markdown : form.close_tag;
+  }
+  return true;
+}
+
 void EmphasisTrack::clamp(size_t at) {
   const size_t size = at - base_;
   for (Event& e : events_) {

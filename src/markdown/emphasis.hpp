@@ -10,6 +10,7 @@
 // flank its text as CommonMark requires, and as its HTML element otherwise.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,6 +41,20 @@ class EmphasisTrack {
   // the innermost outward until every mark still open is wanted, then opens the others, the
   // list's first mark innermost.
   void change_to(size_t offset, const std::vector<structured::FormattingMark>& marks);
+
+  // The delimiters of marks that open where `buffer` ends and close after a text whose first and
+  // last characters are the ASCII `first` and `last`, which a space follows: in the forms that
+  // assemble_in_place would give them, once nothing is open and no mark opened or closed where
+  // they open (every neighbour of theirs is then known). They are written with the text rather
+  // than noted: most marked runs are words between spaces, and their marks need no event.
+  struct Delimiters {
+    std::array<std::string_view, 6> open;   // in the order written, the outermost first
+    std::array<std::string_view, 6> close;  // the innermost first
+    size_t count = 0;
+  };
+  // False, with nothing settled, when the marks must be noted with change_to instead.
+  bool settle_alone(std::string_view buffer, const std::vector<structured::FormattingMark>& marks, char first,
+                    char last, Delimiters& delimiters) const;
 
   // Events noted past `size` (only closes: an open is always followed by text) move to `size`,
   // for a piece of text that was cut away again.

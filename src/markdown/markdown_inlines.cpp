@@ -124,10 +124,28 @@ void render_free_text(RenderState& state, std::string_view text, const std::opti
       emphasis.close_all(into.size());
       append_white_space(into, std::string_view(data, core_start), counted);
     }
-    emphasis.change_to(into.size(), *marks);
-    append_escaped_piece(into, std::string_view(data + core_start, core_end - core_start), core_end == text.size(),
-                         counted);
     if (std::any_of(marks->begin(), marks->end(), is_hidden)) state.record(LossyNote::hidden_text);
+    const std::string_view core(data + core_start, core_end - core_start);
+    EmphasisTrack::Delimiters& alone = state.delimiters;
+    if (core_end < text.size() && data[core_end] == ' ' &&
+        emphasis.settle_alone(into, *marks, core.front(), core.back(), alone)) {
+      for (size_t k = 0; k < alone.count; ++k) into += alone.open[k];
+      append_escaped_piece(into, core, false, counted);
+      char closing[16];
+      if (alone.count == 1 && core_end + 1 == text.size() && alone.close[0].size() < sizeof closing) {
+        // One mark closed before the text's one trailing space: the two appended at once.
+        const std::string_view form = alone.close[0];
+        std::copy(form.begin(), form.end(), closing);
+        closing[form.size()] = ' ';
+        into.append(closing, form.size() + 1);
+        if (counted != nullptr) state.estimate += text.size() - surplus;
+        return;
+      }
+      for (size_t k = 0; k < alone.count; ++k) into += alone.close[k];
+    } else {
+      emphasis.change_to(into.size(), *marks);
+      append_escaped_piece(into, core, core_end == text.size(), counted);
+    }
     if (core_end < text.size()) {
       emphasis.close_all(into.size());
       if (core_end + 1 == text.size() && last == ' ') {
@@ -183,12 +201,14 @@ void render_inline(RenderState& state, const Inline& item, std::string& into, in
         } else if constexpr (std::is_same_v<K, TabInline>) {
           into += '\t';
         } else if constexpr (std::is_same_v<K, BreakInline>) {
+          state.line_feed_written = true;
           static constexpr std::string_view kBreaks[] = {"\\\n", "<!-- docx-break: page -->",
                                                          "<!-- docx-break: column -->"};
           into += kBreaks[static_cast<size_t>(kind.break_type) % 3];
         } else if constexpr (std::is_same_v<K, NoteReferenceInline>) {
           append_note_reference(into, kind);
         } else if constexpr (std::is_same_v<K, FieldInline>) {
+          state.nested_inlines_seen = true;
           if (const auto* result = std::get_if<InlineResult>(&kind.cached_result)) {
             render_markdown_inlines(state, result->inlines, into, depth + 1);
           }
@@ -199,6 +219,7 @@ void render_inline(RenderState& state, const Inline& item, std::string& into, in
           append_markdown_escaped(into, alt);
           into += "]()";
         } else if constexpr (std::is_same_v<K, ContentControlInline>) {
+          state.nested_inlines_seen = true;
           render_markdown_inlines(state, kind.inlines, into, depth + 1);
         } else if constexpr (std::is_same_v<K, UnsupportedInline>) {
           into += "<!-- docx-unsupported: ";

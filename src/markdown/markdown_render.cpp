@@ -51,6 +51,8 @@ void render_field_result_blocks(RenderState& state, const std::vector<Inline>& i
 void render_inline_text(RenderState& state, const ParagraphData& paragraph, bool skip_leading, int depth,
                         std::string& into) {
   state.emphasis.clear(into.size());
+  state.line_feed_written = false;
+  state.nested_inlines_seen = false;
   state.skip_leading_space = skip_leading;
   render_markdown_inlines(state, paragraph.inlines, into, depth + 1);
   state.skip_leading_space = false;
@@ -107,6 +109,11 @@ void append_pipe_cell(std::string& out, std::string_view text) {
     out += c == '\n' ? ' ' : c;
     backslashes = c == '\\' ? backslashes + 1 : 0;
   }
+}
+
+// Whether a line that starts with `c` may need its start protected.
+bool may_start_block(char c) {
+  return c == ' ' || c == '\t' || (c >= '0' && c <= '9') || c == '-' || c == '=' || c == '#' || c == '+';
 }
 
 bool is_markdown_number(std::string_view marker) {
@@ -217,9 +224,8 @@ void render_block(RenderState& state, const Block& block, const std::string* not
     out += '\n';
   }
   const size_t indent = list_line ? list_item_indent(state, list_item->list) : 0;
-  out.append(indent, ' ');
-  state.block_marker(block, out, own);
-  out += '\n';
+  if (indent != 0) out.append(indent, ' ');
+  state.block_marker(block, out, own, true);
 
   structured::visit_alternatives(
       [&](const auto& kind) {
@@ -229,9 +235,14 @@ void render_block(RenderState& state, const Block& block, const std::string* not
           if (note_prefix) out += *note_prefix;
           const size_t line = out.size();
           render_inline_text(state, kind.paragraph, false, depth, out);
-          protect_line_starts_in_place(out, line, false);
+          // One line that starts with none of the characters that could start a block stays as
+          // it is: most paragraphs.
+          if (state.line_feed_written || (out.size() > line && may_start_block(out[line]))) {
+            protect_line_starts_in_place(out, line, false);
+          }
           out += kBlockEnd;
-          render_field_result_blocks(state, kind.paragraph.inlines, depth);
+          // Only a field or a content control holds blocks, and most paragraphs have neither.
+          if (state.nested_inlines_seen) render_field_result_blocks(state, kind.paragraph.inlines, depth);
         } else if constexpr (std::is_same_v<K, HeadingBlock>) {
           render_heading(state, kind.paragraph, kind.heading.outline_level, nullptr, note_prefix, depth);
         } else if constexpr (std::is_same_v<K, ListItemBlock>) {

@@ -140,7 +140,7 @@ std::vector<Anchor> AnchorChunks::take() {
   std::vector<Anchor> taken;
   taken.reserve(size_);
   for (std::vector<Anchor>& chunk : chunks_) {
-    std::move(chunk.begin(), chunk.end(), std::back_inserter(taken));
+    for (Anchor& anchor : chunk) move_into(taken, anchor);
     std::vector<Anchor>().swap(chunk);
   }
   std::vector<std::vector<Anchor>>().swap(chunks_);
@@ -148,13 +148,13 @@ std::vector<Anchor> AnchorChunks::take() {
   return taken;
 }
 
-void RenderState::block_marker(const Block& block, std::string& into, Anchor* own) {
+void RenderState::block_marker(const Block& block, std::string& into, Anchor* own, bool line_end) {
   // "<!-- ", the marker and " -->" put together in one buffer and appended at once. The line is
   // kept for the next marker, whose number is the last one's counted up in place; it is written
   // afresh when the anchors were cut back or the count gains a digit.
   static constexpr std::string_view kOpen = "<!-- docx-export:", kClose = " -->";
   constexpr size_t kMarkerStart = 5;
-  static_assert(kOpen.size() + kMarkerRoom + kClose.size() <= sizeof(marker_line_));
+  static_assert(kOpen.size() + kMarkerRoom + kClose.size() + 1 <= sizeof(marker_line_));
   char* const line = marker_line_;
   if (marker_line_index_ != anchors.size()) {
     std::memcpy(line, kOpen.data(), kOpen.size());
@@ -170,7 +170,9 @@ void RenderState::block_marker(const Block& block, std::string& into, Anchor* ow
   } else {
     charge(marker);
   }
-  into.append(line, marker_line_size_);
+  // The line end stands after the line's close, where the next marker's digits never reach.
+  line[marker_line_size_] = '\n';
+  into.append(line, marker_line_size_ + (line_end ? 1 : 0));
   if (own != nullptr) {
     anchors.push_back(std::move(*own));
   } else {

@@ -42,7 +42,15 @@ class AnchorChunks {
  public:
   size_t size() const { return size_; }
   void push_back(const structured::Anchor& anchor) { room().push_back(anchor); }
-  void push_back(structured::Anchor&& anchor) { room().push_back(std::move(anchor)); }
+  void push_back(structured::Anchor&& anchor) {
+    // Most anchors go to the chunk of the one before: no call to find it.
+    if (size_ != 0 && size_ % kChunkAnchors != 0) {
+      ++size_;
+      move_into(chunks_.back(), anchor);
+      return;
+    }
+    move_into(room(), anchor);
+  }
   // Drops the anchors from the `count`-th on.
   void truncate(size_t count);
   // The whole list, each chunk let go as soon as it is moved.
@@ -52,6 +60,14 @@ class AnchorChunks {
   static constexpr size_t kChunkAnchors = 512;
   // The chunk the next anchor goes to, counted as taken.
   std::vector<structured::Anchor>& room();
+  // Most anchors are a paragraph's: moved as that, without the union's generic move.
+  static void move_into(std::vector<structured::Anchor>& to, structured::Anchor& anchor) {
+    if (auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor)) {
+      to.emplace_back(std::in_place_type<structured::ParagraphAnchor>, std::move(*paragraph));
+    } else {
+      to.push_back(std::move(anchor));
+    }
+  }
   std::vector<std::vector<structured::Anchor>> chunks_;
   size_t size_ = 0;
 };
@@ -69,6 +85,8 @@ struct RenderState {
   std::string inline_text;
   // The marks of the inline text being written, written into it in place once it is complete.
   EmphasisTrack emphasis;
+  // Room for the delimiters of a text whose marks are settled as it is written.
+  EmphasisTrack::Delimiters delimiters;
   // Of the markers written so far, in order, held in chunks for the same reason.
   // `take_anchors` makes them the result's list.
   AnchorChunks anchors;
@@ -77,6 +95,11 @@ struct RenderState {
   uint64_t estimate = 0;       // lower bound of the bytes the current top-level block adds
   uint64_t limit = 0;
   bool skip_leading_space = false;
+  // Of the inline text being written (render_inline_text clears them): whether it wrote a line
+  // feed, which only a break writes (every other line end is escaped as a space), and whether it
+  // holds a field or a content control, the only inlines that may carry blocks.
+  bool line_feed_written = false;
+  bool nested_inlines_seen = false;
   bool truncated = false;
   bool list_open = false;
   // While list_open: the column where the last list item's text starts. A list item is
@@ -114,10 +137,13 @@ struct RenderState {
 
   // Allocates the block's marker and writes "<!-- docx-export:{n} -->" to `into`. The anchor is
   // taken from `own` when given (the block's own, which its caller lets go), else copied.
-  void block_marker(const structured::Block& block, std::string& into, structured::Anchor* own = nullptr);
+  // With `line_end`, the line's "\n" goes with it.
+  void block_marker(const structured::Block& block, std::string& into, structured::Anchor* own = nullptr,
+                    bool line_end = false);
 
   static constexpr size_t kNoMarkerLine = ~size_t{0};
-  // The line of the marker whose number is marker_line_index_, or none (block_marker's own).
+  // The line of the marker whose number is marker_line_index_, or none (block_marker's own),
+  // with room for its line end.
   char marker_line_[64];
   size_t marker_line_size_ = 0;
   size_t marker_line_index_ = kNoMarkerLine;

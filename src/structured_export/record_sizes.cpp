@@ -37,19 +37,19 @@ constexpr std::array<uint8_t, 256> kEscapeExtra = [] {
 }();
 
 #if defined(__SSE2__)
-// The bits set among sixteen, counted in place: without the POPCNT instruction, which the
-// baseline target lacks, std::popcount is a call into the compiler's runtime.
-constexpr uint64_t bits_set(unsigned x) {
-  x = x - ((x >> 1) & 0x5555u);
-  x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
-  x = (x + (x >> 4)) & 0x0F0Fu;
-  return (x + (x >> 8)) & 0x1Fu;
-}
+// The bits set among sixteen, a byte at a time from a table: without the POPCNT instruction,
+// which the baseline target lacks, std::popcount is a call into the compiler's runtime.
+constexpr std::array<uint8_t, 256> kBitsSet = [] {
+  std::array<uint8_t, 256> bits{};
+  for (unsigned b = 0; b < 256; ++b) bits[b] = static_cast<uint8_t>((b & 1) + bits[b >> 1]);
+  return bits;
+}();
+constexpr uint64_t bits_set(unsigned x) { return kBitsSet[x & 0xFFu] + kBitsSet[(x >> 8) & 0xFFu]; }
 static_assert(bits_set(0) == 0 && bits_set(0xFFFFu) == 16 && bits_set(0x8001u) == 2 && bits_set(0x0F0Fu) == 8);
 
 // The extra characters the escapes of the bytes `keep` flags among sixteen add: one for each
 // byte escaped, four more for a control byte, four fewer again for one of the five with a short
-// escape.
+// escape. Most texts that hold any hold quotes alone, which need no look at the control bytes.
 [[gnu::always_inline]] inline uint64_t escape_extra(__m128i v, unsigned keep) {
   const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
   // Unsigned below 0x20, compared signed with the sign bits flipped.
@@ -58,11 +58,12 @@ static_assert(bits_set(0) == 0 && bits_set(0xFFFFu) == 16 && bits_set(0x8001u) =
       control, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
   const unsigned escaped_bits = static_cast<unsigned>(_mm_movemask_epi8(escaped)) & keep;
   if (escaped_bits == 0) return 0;
+  const unsigned control_bits = static_cast<unsigned>(_mm_movemask_epi8(control)) & keep;
+  if (control_bits == 0) return bits_set(escaped_bits);
   // \b \t \n lie together, then \f \r: from \b to \r but the vertical tab. Compared signed,
   // bytes of 0x80 and more fall below \b.
   const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8('\b')), _mm_cmpgt_epi8(v, _mm_set1_epi8('\r')));
   const __m128i named = _mm_andnot_si128(_mm_or_si128(outside, _mm_cmpeq_epi8(v, _mm_set1_epi8('\v'))), control);
-  const unsigned control_bits = static_cast<unsigned>(_mm_movemask_epi8(control)) & keep;
   const unsigned named_bits = static_cast<unsigned>(_mm_movemask_epi8(named)) & keep;
   return bits_set(escaped_bits) + 4 * bits_set(control_bits) - 4 * bits_set(named_bits);
 }
@@ -137,13 +138,15 @@ uint64_t list(const std::vector<T>& items, F&& size_of) {
   return size;
 }
 
-// The texts the ranges of one list of inlines repeat: each names its story, and most often one
-// paragraph at both of its ends, the same as the range before it. A text met again is not
-// measured again.
-class RepeatedRangeTexts {
+// What the measure of one block carries from record to record: the blocks it has measured, and
+// the texts the anchors repeat. Each range names its story, and most often one paragraph at both
+// of its ends, the same as the range before it and as the block's own anchor; a text met again is
+// not measured again.
+class BlockMeasure {
  public:
   uint64_t story(const std::string& s) { return size_of(s, story_); }
   uint64_t paragraph(const std::string& s) { return size_of(s, paragraph_); }
+  uint64_t blocks = 0;
 
  private:
   struct Measured {
@@ -181,23 +184,21 @@ class RepeatedRangeTexts {
   Measured paragraph_;
 };
 
-uint64_t position(const TextPosition& p, RepeatedRangeTexts& repeated) {
+uint64_t position(const TextPosition& p, BlockMeasure& repeated) {
   return 2 + first_key("paraId") + repeated.paragraph(p.para_id) + next_key("offset") + number(p.offset);
 }
 
-uint64_t range_size(const TextRange& r, RepeatedRangeTexts& repeated) {
+uint64_t range_size(const TextRange& r, BlockMeasure& repeated) {
   return tagged("range") + next_key("story") + repeated.story(r.story) + next_key("start") +
          position(r.start, repeated) + next_key("end") + position(r.end, repeated) + next_key("view") + name(r.view);
 }
 
-uint64_t anchor(const Anchor& a) {
+uint64_t anchor(const Anchor& a, BlockMeasure& repeated) {
   if (const auto* p = std::get_if<ParagraphAnchor>(&a)) {
-    return tagged("paragraph") + next_key("story") + text(p->story) + next_key("paraId") + text(p->para_id);
+    return tagged("paragraph") + next_key("story") + repeated.story(p->story) + next_key("paraId") +
+           repeated.paragraph(p->para_id);
   }
-  if (const auto* r = std::get_if<TextRange>(&a)) {
-    RepeatedRangeTexts repeated;
-    return range_size(*r, repeated);
-  }
+  if (const auto* r = std::get_if<TextRange>(&a)) return range_size(*r, repeated);
   if (const auto* t = std::get_if<TableAnchor>(&a)) {
     return tagged("table") + next_key("story") + text(t->story) + next_key("tableIndex") + number(t->table_index);
   }
@@ -256,35 +257,36 @@ struct CountedIds {
 };
 
 template <class Ids>
-uint64_t inline_size(const Inline& item, RepeatedRangeTexts& repeated, Ids id);
+uint64_t inline_size(const Inline& item, BlockMeasure& repeated, Ids id);
 template <class Ids>
-uint64_t sized_block(const Block& block, Ids id);
+uint64_t sized_block(const Block& block, Ids id, BlockMeasure& repeated);
 
 template <class Ids>
-uint64_t inlines(const std::vector<Inline>& items, Ids parent) {
-  RepeatedRangeTexts repeated;
+uint64_t inlines(const std::vector<Inline>& items, Ids parent, BlockMeasure& repeated) {
   uint64_t size = 2 + (items.empty() ? 0 : items.size() - 1);
   for (size_t n = 0; n < items.size(); ++n) size += inline_size(items[n], repeated, parent.child(n));
   return size;
 }
 template <class Ids>
-uint64_t blocks(const std::vector<Block>& items, Ids parent) {
+uint64_t blocks(const std::vector<Block>& items, Ids parent, BlockMeasure& repeated) {
   uint64_t size = 2 + (items.empty() ? 0 : items.size() - 1);
-  for (size_t n = 0; n < items.size(); ++n) size += sized_block(items[n], parent.child(n));
+  for (size_t n = 0; n < items.size(); ++n) size += sized_block(items[n], parent.child(n), repeated);
   return size;
 }
 
 template <class Ids>
-uint64_t cached_result(const CachedResult& r, Ids id) {
+uint64_t cached_result(const CachedResult& r, Ids id, BlockMeasure& repeated) {
   if (const auto* i = std::get_if<InlineResult>(&r)) {
-    return tagged("inline") + next_key("inlines") + inlines(i->inlines, id);
+    return tagged("inline") + next_key("inlines") + inlines(i->inlines, id, repeated);
   }
-  if (const auto* b = std::get_if<BlocksResult>(&r)) return tagged("blocks") + next_key("blocks") + blocks(b->blocks, id);
+  if (const auto* b = std::get_if<BlocksResult>(&r)) {
+    return tagged("blocks") + next_key("blocks") + blocks(b->blocks, id, repeated);
+  }
   return tagged("missing");
 }
 
 template <class Ids>
-uint64_t inline_kind(const InlineKind& k, Ids id) {
+uint64_t inline_kind(const InlineKind& k, Ids id, BlockMeasure& repeated) {
   switch (k.index()) {
     case 0: return flattened_tag("text") + next_key("text") + text(std::get<TextInline>(k).text);
     case 1: return flattened_tag("tab");
@@ -302,7 +304,7 @@ uint64_t inline_kind(const InlineKind& k, Ids id) {
     case 5: {
       const auto& f = *std::get<json::Boxed<FieldInline>>(k);
       return flattened_tag("field") + next_key("fieldType") + text(f.field_type) + next_key("instruction") +
-             text(f.instruction) + next_key("cachedResult") + cached_result(f.cached_result, id) + next_key("dirty") +
+             text(f.instruction) + next_key("cachedResult") + cached_result(f.cached_result, id, repeated) + next_key("dirty") +
              boolean(f.dirty) + next_key("locked") + boolean(f.locked);
     }
     case 6: {
@@ -314,7 +316,7 @@ uint64_t inline_kind(const InlineKind& k, Ids id) {
     case 7: {
       const auto& c = *std::get<json::Boxed<ContentControlInline>>(k);
       return flattened_tag("contentControl") + next_key("control") + control(c.control) + next_key("inlines") +
-             inlines(c.inlines, id);
+             inlines(c.inlines, id, repeated);
     }
     default: {
       const auto& u = *std::get<json::Boxed<UnsupportedInline>>(k);
@@ -325,8 +327,8 @@ uint64_t inline_kind(const InlineKind& k, Ids id) {
 }
 
 template <class Ids>
-uint64_t paragraph(const ParagraphData& p, Ids id) {
-  return 2 + first_key("styleId") + text(p.style_id) + next_key("inlines") + inlines(p.inlines, id);
+uint64_t paragraph(const ParagraphData& p, Ids id, BlockMeasure& repeated) {
+  return 2 + first_key("styleId") + text(p.style_id) + next_key("inlines") + inlines(p.inlines, id, repeated);
 }
 
 uint64_t outline_source(const OutlineSource& s) {
@@ -348,53 +350,53 @@ uint64_t list_info(const ListInfo& l) {
 }
 
 template <class Ids>
-uint64_t cell(const TableCell& c, Ids id) {
+uint64_t cell(const TableCell& c, Ids id, BlockMeasure& repeated) {
   const uint64_t origin = c.merge_origin ? 2 + first_key("row") + number(c.merge_origin->row) + next_key("column") +
                                                number(c.merge_origin->column)
                                          : kNull;
-  return 2 + first_key("anchor") + anchor(c.anchor) + next_key("story") + text(c.story) + next_key("column") +
+  return 2 + first_key("anchor") + anchor(c.anchor, repeated) + next_key("story") + text(c.story) + next_key("column") +
          number(c.column) + next_key("gridSpan") + number(c.grid_span) + next_key("rowSpan") + number(c.row_span) +
          next_key("verticalMerge") + name(c.vertical_merge) + next_key("mergeOrigin") + origin + next_key("blocks") +
-         blocks(c.blocks, id);
+         blocks(c.blocks, id, repeated);
 }
 
 // Row `index` of the table whose id is `table`: its cells' ids are the table's, ".r", the row,
 // ".c" and the cell.
 template <class Ids>
-uint64_t row(const TableRow& r, Ids table, size_t index) {
+uint64_t row(const TableRow& r, Ids table, size_t index, BlockMeasure& repeated) {
   const Ids row_id = table.child(index);
   uint64_t cells = 2 + (r.cells.empty() ? 0 : r.cells.size() - 1);
-  for (size_t c = 0; c < r.cells.size(); ++c) cells += cell(r.cells[c], row_id.child(c));
+  for (size_t c = 0; c < r.cells.size(); ++c) cells += cell(r.cells[c], row_id.child(c), repeated);
   return 2 + first_key("header") + boolean(r.header) + next_key("gridBefore") + number(r.grid_before) +
          next_key("gridAfter") + number(r.grid_after) + next_key("cells") + cells;
 }
 
 template <class Ids>
-uint64_t block_body(const BlockBody& b, Ids id) {
+uint64_t block_body(const BlockBody& b, Ids id, BlockMeasure& repeated) {
   switch (b.index()) {
     case 0:
-      return flattened_tag("paragraph") + next_key("paragraph") + paragraph(std::get<ParagraphBlock>(b).paragraph, id);
+      return flattened_tag("paragraph") + next_key("paragraph") + paragraph(std::get<ParagraphBlock>(b).paragraph, id, repeated);
     case 1: {
       const auto& h = std::get<HeadingBlock>(b);
-      return flattened_tag("heading") + next_key("paragraph") + paragraph(h.paragraph, id) + next_key("heading") +
+      return flattened_tag("heading") + next_key("paragraph") + paragraph(h.paragraph, id, repeated) + next_key("heading") +
              heading(h.heading);
     }
     case 2: {
       const auto& l = *std::get<json::Boxed<ListItemBlock>>(b);
-      return flattened_tag("listItem") + next_key("paragraph") + paragraph(l.paragraph, id) + next_key("list") +
+      return flattened_tag("listItem") + next_key("paragraph") + paragraph(l.paragraph, id, repeated) + next_key("list") +
              list_info(l.list) + next_key("heading") + (l.heading ? heading(*l.heading) : kNull);
     }
     case 3: {
       const TableData& t = std::get<TableBlock>(b).table;
       uint64_t rows = 2 + (t.rows.empty() ? 0 : t.rows.size() - 1);
-      for (size_t r = 0; r < t.rows.size(); ++r) rows += row(t.rows[r], id, r);
+      for (size_t r = 0; r < t.rows.size(); ++r) rows += row(t.rows[r], id, r, repeated);
       return flattened_tag("table") + next_key("table") + 2 + first_key("gridColumns") + number(t.grid_columns) +
              next_key("rows") + rows;
     }
     case 4: {
       const auto& c = *std::get<json::Boxed<ContentControlBlock>>(b);
       return flattened_tag("contentControl") + next_key("control") + control(c.control) + next_key("story") +
-             text(c.story) + next_key("blocks") + blocks(c.blocks, id);
+             text(c.story) + next_key("blocks") + blocks(c.blocks, id, repeated);
     }
     case 5: {
       const auto& s = std::get<SectionBreakBlock>(b);
@@ -411,37 +413,48 @@ uint64_t block_body(const BlockBody& b, Ids id) {
 namespace {
 
 template <class Ids>
-uint64_t inline_size(const Inline& item, RepeatedRangeTexts& repeated, Ids id) {
+uint64_t inline_size(const Inline& item, BlockMeasure& repeated, Ids id) {
   const uint64_t marks = item.marks ? list(*item.marks, mark) : kNull;
   const auto* r = std::get_if<TextRange>(&item.anchor);
-  const uint64_t anchor_bytes = r != nullptr ? range_size(*r, repeated) : anchor(item.anchor);
+  const uint64_t anchor_bytes = r != nullptr ? range_size(*r, repeated) : anchor(item.anchor, repeated);
   return 2 + first_key("id") + id.size(item.id) + next_key("anchor") + anchor_bytes + next_key("marks") + marks +
          next_key("link") + link(item.link) + next_key("revisions") + list(item.revisions, revision) +
-         inline_kind(item.content, id);
+         inline_kind(item.content, id, repeated);
 }
 
 template <class Ids>
-uint64_t sized_block(const Block& block, Ids id) {
-  return 2 + first_key("id") + id.size(block.id) + next_key("anchor") + anchor(block.anchor) +
-         block_body(block.body, id);
+uint64_t sized_block(const Block& block, Ids id, BlockMeasure& repeated) {
+  ++repeated.blocks;
+  return 2 + first_key("id") + id.size(block.id) + next_key("anchor") + anchor(block.anchor, repeated) +
+         block_body(block.body, id, repeated);
 }
 
 }  // namespace
 
 uint64_t inline_size(const Inline& item) {
-  RepeatedRangeTexts repeated;
+  BlockMeasure repeated;
   return inline_size(item, repeated, HeldIds{});
 }
 
-uint64_t block_size(const Block& block) { return sized_block(block, HeldIds{}); }
+uint64_t block_size(const Block& block) {
+  BlockMeasure repeated;
+  return sized_block(block, HeldIds{}, repeated);
+}
 
 uint64_t block_size_with_ids(const Block& block, std::string_view id) {
-  return sized_block(block, CountedIds{id.size()});
+  return measure_block_with_id_length(block, id.size()).bytes;
+}
+
+MeasuredBlock measure_block_with_id_length(const Block& block, size_t id_length) {
+  BlockMeasure measure;
+  const uint64_t bytes = sized_block(block, CountedIds{id_length}, measure);
+  return {bytes, measure.blocks};
 }
 
 uint64_t diagnostic_size(const Diagnostic& d) {
+  BlockMeasure repeated;
   return 2 + first_key("code") + name(d.code) + next_key("severity") + name(d.severity) + next_key("anchor") +
-         (d.anchor ? anchor(*d.anchor) : kNull) + next_key("message") + text(d.message);
+         (d.anchor ? anchor(*d.anchor, repeated) : kNull) + next_key("message") + text(d.message);
 }
 
 }  // namespace qmd::structured_export

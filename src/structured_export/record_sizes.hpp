@@ -6,6 +6,7 @@
 // structured-content fuzz target compares them on every block it reads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -17,6 +18,13 @@ uint64_t block_size(const structured::Block& block);
 // The size `block` will have once `assign_block_ids` gives it `id` (and its records theirs),
 // whatever ids it holds now.
 uint64_t block_size_with_ids(const structured::Block& block, std::string_view id);
+// The same for an id of `id_length` bytes, which JSON never escapes, with the blocks measured:
+// the block and every block nested in it, as block_count (walk_context.hpp) counts them.
+struct MeasuredBlock {
+  uint64_t bytes = 0;
+  uint64_t blocks = 0;
+};
+MeasuredBlock measure_block_with_id_length(const structured::Block& block, size_t id_length);
 uint64_t inline_size(const structured::Inline& item);
 uint64_t diagnostic_size(const structured::Diagnostic& diagnostic);
 

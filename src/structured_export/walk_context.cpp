@@ -36,6 +36,12 @@ uint64_t diagnostics_size(const WalkContext& ctx, const std::vector<Diagnostic>&
   return size;
 }
 
+size_t decimal_digits(size_t v) {
+  size_t digits = 1;
+  for (; v >= 10; v /= 10) ++digits;
+  return digits;
+}
+
 // The diagnostics that travelled with a block leave the pending counts with it.
 void release_pending_counts(WalkContext& ctx, const std::vector<Diagnostic>& diagnostics) {
   for (const Diagnostic& d : diagnostics) {
@@ -263,29 +269,41 @@ void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level
   structured::ExportStory& story = ctx.result.stories.back();
   const size_t story_index = ctx.result.stories.size() - 1;
   const size_t block_index = story_block_count(ctx.drain, ctx.result, story_index);
-  // "s{story}.b{block}", put together without an allocation.
-  char id_text[48] = {'s'};
-  // Twenty digits at most each, the story's ending before the middle.
-  char* id_end = std::to_chars(id_text + 1, id_text + sizeof id_text / 2, story_index).ptr;
-  *id_end++ = '.';
-  *id_end++ = 'b';
-  id_end = std::to_chars(id_end, id_text + sizeof id_text, block_index).ptr;
-  const std::string_view id(id_text, static_cast<size_t>(id_end - id_text));
   // A drain that never reads the ids (the Markdown's) is spared them, and the block is measured
   // as it would be with them; the generic measure reads them.
   const bool named = ctx.measure != RecordMeasure::hand_written || ctx.drain == nullptr ||
                      ctx.drain->drain == nullptr || ctx.drain->drain->reads_ids();
-  if (named) assign_block_ids(emitted.block, std::string(id));
-  const uint64_t count = block_count(emitted.block);
+  // "s{story}.b{block}", put together without an allocation; of an id not given, its length
+  // alone.
+  size_t id_size = 0;
+  if (!named) {
+    id_size = 3 + decimal_digits(story_index) + decimal_digits(block_index);
+  } else {
+    char id_text[48] = {'s'};
+    // Twenty digits at most each, the story's ending before the middle.
+    char* id_end = std::to_chars(id_text + 1, id_text + sizeof id_text / 2, story_index).ptr;
+    *id_end++ = '.';
+    *id_end++ = 'b';
+    id_end = std::to_chars(id_end, id_text + sizeof id_text, block_index).ptr;
+    id_size = static_cast<size_t>(id_end - id_text);
+    assign_block_ids(emitted.block, std::string(id_text, id_size));
+  }
+  // The hand-written measure counts the ids from their lengths, given or not: they are never
+  // escaped, so it need not read them, and it counts the blocks as it goes. The generic one reads
+  // the ids given.
+  MeasuredBlock measured;
+  if (ctx.measure == RecordMeasure::hand_written) {
+    measured = measure_block_with_id_length(emitted.block, id_size);
+  } else {
+    measured = {measured_size(ctx, emitted.block), block_count(emitted.block)};
+  }
+  const uint64_t count = measured.blocks;
+  const uint64_t block_bytes = measured.bytes;
   // Most blocks come without diagnostics, and then the committed counts stay as they are.
   const bool diagnosed = !emitted.diagnostics.empty();
   CappedDiagnostics capped;
   if (diagnosed) capped = cap_diagnostics(ctx, std::move(emitted.diagnostics));
 
-  // The hand-written measure counts the ids from their lengths, given or not: they are never
-  // escaped, so it need not read them. The generic one reads the ids given.
-  const uint64_t block_bytes = ctx.measure == RecordMeasure::hand_written ? block_size_with_ids(emitted.block, id)
-                                                                          : measured_size(ctx, emitted.block);
   uint64_t size = saturating_add(block_bytes, diagnostics_size(ctx, capped.kept, ctx.result.diagnostics.size()));
   if (block_index > 0) size = saturating_add(size, 1);
   ctx.pending_blocks = 0;

@@ -313,5 +313,76 @@ TEST(EmphasisTrack, MarksOpenOnceAndTakeHtmlWhereDelimitersCannotFlank) {
   }
 }
 
+// A marked text that a space follows has its delimiters settled as it is written when nothing
+// is open: the forms must be those the track gives the same text noted and assembled, whatever
+// stands before it, whatever its ends are (escaped as the renderer escapes them), and whatever
+// marks it has. Where the track must note the marks instead, it says so.
+TEST(EmphasisTrack, MarksSettledAloneTakeTheFormsTheTrackGivesThem) {
+  using structured::FormattingMark;
+  using Marks = std::vector<FormattingMark>;
+  const std::string befores[] = {"", "x", "x ", "(", "*", "\xc3\xa9", "\xe2\x82\xac", "1."};
+  const std::string cores[] = {"a", "ab", "(b)", "b.", ".b", "*", "a*b", "_x_", "&c", "c&", "1", "\x01", "!",
+                               "\xc3\xa9", "a\xe2\x82\xac", "\xff"};
+  const Marks mark_lists[] = {{structured::BoldMark{}},
+                              {structured::ItalicMark{}},
+                              {structured::BoldMark{}, structured::ItalicMark{}},
+                              {structured::ItalicMark{}, structured::BoldMark{}},
+                              {structured::UnderlineMark{"single"}},
+                              {structured::StrikeMark{}, structured::BoldMark{}, structured::SuperscriptMark{}},
+                              {structured::HiddenMark{}, structured::BoldMark{}, structured::BoldMark{}},
+                              {structured::HiddenMark{}}};
+  // What stands before the text in the paragraph: plain text, a word whose mark closed before a
+  // space, one whose mark closed right where the text starts unless something stands between,
+  // and one whose mark is still open (the last two the track must keep noting).
+  enum class Lead { plain, closed_before_space, closed_here, open_mark };
+  for (const Lead lead : {Lead::plain, Lead::closed_before_space, Lead::closed_here, Lead::open_mark}) {
+    for (const std::string& before : befores) {
+      for (const std::string& core : cores) {
+        for (const Marks& marks : mark_lists) {
+          const auto start = [&](EmphasisTrack& track, std::string& text) {
+            text = "#";  // written before the paragraph's text, which the marks never read
+            track.clear(text.size());
+            if (lead != Lead::plain) {
+              track.change_to(text.size(), {structured::ItalicMark{}});
+              text += "w";
+              if (lead != Lead::open_mark) track.close_all(text.size());
+              if (lead == Lead::closed_before_space) text += ' ';
+            }
+            text += before;
+          };
+          EmphasisTrack noted;
+          std::string expected;
+          start(noted, expected);
+          noted.change_to(expected.size(), marks);
+          append_markdown_escaped(expected, core, false);
+          noted.close_all(expected.size());
+          expected += ' ';
+          noted.close_all(expected.size());
+          if (!noted.empty()) noted.assemble_in_place(expected);
+
+          EmphasisTrack alone;
+          std::string text;
+          start(alone, text);
+          EmphasisTrack::Delimiters delimiters;
+          const bool settled = alone.settle_alone(text, marks, core.front(), core.back(), delimiters);
+          const bool ascii_ends = static_cast<unsigned char>(core.front()) < 0x80 &&
+                                  static_cast<unsigned char>(core.back()) < 0x80;
+          const bool nothing_open = lead != Lead::open_mark;
+          const bool event_here = lead == Lead::closed_here && before.empty();
+          EXPECT_EQ(settled, ascii_ends && nothing_open && !event_here) << before << "|" << core;
+          if (!settled) continue;
+          for (size_t k = 0; k < delimiters.count; ++k) text += delimiters.open[k];
+          append_markdown_escaped(text, core, false);
+          for (size_t k = 0; k < delimiters.count; ++k) text += delimiters.close[k];
+          text += ' ';
+          alone.close_all(text.size());
+          if (!alone.empty()) alone.assemble_in_place(text);
+          EXPECT_EQ(text, expected) << before << "|" << core << "|" << marks.size();
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qmd::markdown::markdown_text_test

@@ -41,7 +41,8 @@ TEST(RecordSizes, GeneratedRecordsMeasureAsTheGenericWalkerCounts) {
 }
 
 // A block handed on without ids is measured as the block with the ids `assign_block_ids` gives
-// it and its records, nested ones included, whatever ids it held.
+// it and its records, nested ones included, whatever ids it held; the blocks the measure counts
+// are those block_count counts.
 TEST(RecordSizes, ABlockMeasuredWithTheIdsItWillHaveIsTheBlockGivenThem) {
   for (uint64_t seed = 1; seed <= 400; ++seed) {
     SCOPED_TRACE(seed);
@@ -55,6 +56,9 @@ TEST(RecordSizes, ABlockMeasuredWithTheIdsItWillHaveIsTheBlockGivenThem) {
       json::JsonSizeCounter counter;
       structured::block_json_size(named, counter);
       ASSERT_EQ(block_size_with_ids(story.blocks[n], id), counter.count) << json::to_json_text(named);
+      const MeasuredBlock measured = measure_block_with_id_length(story.blocks[n], id.size());
+      ASSERT_EQ(measured.bytes, counter.count);
+      ASSERT_EQ(measured.blocks, block_count(named)) << json::to_json_text(named);
     }
   }
 }
