@@ -632,8 +632,6 @@ Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<Bul
   kept.doc_ = ref_.doc;
   auto& sets = kept.sets_;
   for (BulkInsert& p : pieces) {
-    // A run held elsewhere (BulkInsert::held_text) has no text of its own to free.
-    if (!p.text.empty() || p.text.capacity() > std::string().capacity()) std::string().swap(p.text);
     if (p.embed && p.prepared != nullptr) {
       const auto* known = sets.find_if([&](const auto& held) { return held.first == p.prepared; });
       const detail::SharedValues* shared = known != nullptr ? known->second : nullptr;

@@ -116,9 +116,9 @@ struct PreparedEntries {
 // filled with.
 //
 // A long story's pieces stand whole until it is written, the largest list an export holds at
-// once: the fields are ordered so that the piece has no padding but its last few bytes.
+// once: a run's bytes are its writer's (a piece holds no string of its own), and the fields are
+// ordered so that the piece has no padding but its last few bytes.
 struct BulkInsert {
-  std::string text;     // a run: UTF-8
   ValueMap attributes;  // null values are not stored
   std::vector<std::pair<std::string, Value>> entries;  // an embed's entries, put in this order
   // When set, the attributes are this map instead, held by the writer for as long as the piece:
@@ -128,8 +128,8 @@ struct BulkInsert {
   // `entries`' values (one per index of `own`, in order; their keys unread) in place of those at
   // the indices of `own`: the entries a story's paragraph ends share are not built for each.
   const PreparedEntries* prepared = nullptr;
-  // When not empty, the run's text instead of `text`: bytes its writer holds for as long as the
-  // piece (edit::FreshStory::held_texts), so that a long story's runs are not a string each.
+  // A run's UTF-8: bytes its writer holds for as long as the piece (a batch's buffer, or
+  // edit::FreshStory::held_texts), so that a long story's runs are not a string each.
   std::string_view held_text;
   // The text's UTF-16 units when the writer has found it well-formed UTF-8 (measure_utf16): it is
   // then stored as it is, unread. 0 leaves it to be measured.
@@ -137,7 +137,7 @@ struct BulkInsert {
   bool embed = false;
 
   const ValueMap& attributes_in_use() const { return shared_attributes != nullptr ? *shared_attributes : attributes; }
-  std::string_view text_in_use() const { return held_text.empty() ? std::string_view(text) : held_text; }
+  std::string_view text_in_use() const { return held_text; }
   // The embed's entries in the order they are put, prepared or not: `f(std::string_view key,
   // const Value& value)` for each.
   template <class F>
@@ -163,9 +163,10 @@ struct BulkInsert {
   // `entries` made whole from the prepared ones, which are let go: for a reader of the list.
   void materialize();
 
-  static BulkInsert run(std::string text, ValueMap attributes) {
+  // A run of `held_text`, whose bytes the caller keeps for as long as the piece.
+  static BulkInsert run(std::string_view held_text, ValueMap attributes) {
     BulkInsert piece;
-    piece.text = std::move(text);
+    piece.held_text = held_text;
     piece.attributes = std::move(attributes);
     return piece;
   }
@@ -283,7 +284,7 @@ class Text : public SharedType {
   // Inserts the pieces in order at `index` in one pass over the text, then fills each embedded
   // map with its entries, map after map, taking them: the document ends exactly as after one
   // delta of the pieces followed by a Map::insert of every entry. Checked whole before anything
-  // is written, like a delta. A piece's text and entries are freed once written, so that a long
+  // is written, like a delta. A piece's entries are freed once written, so that a long
   // story's pieces do not stand whole beside what the document made of them.
   // `memo`, when given, carries what the call finds to the writer's next calls.
   Status<CrdtError> insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces, BulkMemo* memo = nullptr);

@@ -263,7 +263,7 @@ TEST(BulkInsertion, EndsAsOneDeltaAndItsEntriesPutOneByOne) {
       auto p = pieces();
       std::vector<DeltaOp> delta{DeltaOp::retain(index)};
       for (BulkInsert& piece : p)
-        delta.push_back(piece.embed ? DeltaOp::insert_map(piece.attributes) : DeltaOp::insert(piece.text, piece.attributes));
+        delta.push_back(piece.embed ? DeltaOp::insert_map(piece.attributes) : DeltaOp::insert(std::string(piece.held_text), piece.attributes));
       auto maps = stepwise_text.apply_delta(txn, delta);
       ASSERT_TRUE(maps.ok());
       ASSERT_EQ(maps.value().size(), 2u);
@@ -339,7 +339,7 @@ TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
       }
       std::vector<DeltaOp> delta{DeltaOp::retain(text.len(txn))};
       for (BulkInsert& piece : p)
-        delta.push_back(piece.embed ? DeltaOp::insert_map(piece.attributes) : DeltaOp::insert(piece.text, piece.attributes));
+        delta.push_back(piece.embed ? DeltaOp::insert_map(piece.attributes) : DeltaOp::insert(std::string(piece.held_text), piece.attributes));
       auto maps = text.apply_delta(txn, delta);
       ASSERT_TRUE(maps.ok());
       size_t next = 0;
