@@ -130,7 +130,7 @@ class StoryWriter {
     std::map<std::string, bool, std::less<>> names;
     std::vector<crdt::BulkInsert> pieces;
     pieces.reserve(batch.insertions.size());  // `previous` points into it
-    // The runs' bytes, one after another: each run holds its stretch (BulkInsert::held_text), and
+    // The runs' bytes, one after another: each run holds its stretch (BulkInsert::hold_text), and
     // the room is taken once so that no stretch moves.
     std::string texts;
     size_t text_bytes = 0;
@@ -149,8 +149,8 @@ class StoryWriter {
       if (!insertion.embed && last && !last->embed && crdt::identical(last->attributes, insertion.attributes)) {
         // The last run's bytes are the last appended: it grows over the new ones.
         texts.append(insertion.text);
-        last->held_text = std::string_view(texts.data() + (texts.size() - last->held_text.size() - insertion.text.size()),
-                                           last->held_text.size() + insertion.text.size());
+        const size_t joined = last->text_in_use().size() + insertion.text.size();
+        last->hold_text(std::string_view(texts.data() + (texts.size() - joined), joined));
       } else if (insertion.embed) {
         PendingEmbed& embed = batch.embeds[next_embed++];
         std::vector<std::pair<std::string, crdt::Value>> entries;
@@ -305,7 +305,7 @@ bool may_hold_control_values(const crdt::BulkInsert& piece) {
 // values, one per index, none of them the kind.
 bool kind_is_shared(const crdt::BulkInsert& piece) {
   const crdt::PreparedEntries& prepared = *piece.prepared;
-  return !prepared.entries.empty() && piece.entries.size() >= prepared.own.size() &&
+  return !prepared.entries.empty() && piece.own_values().size() >= prepared.own.size() &&
          (prepared.own.empty() || prepared.own.front() != 0);
 }
 
@@ -356,7 +356,7 @@ bool drops_identity_entry(const crdt::BulkInsert& piece, RecentRing<PreparedFact
   if (facts->shared_drops) return true;
   const crdt::PreparedEntries& prepared = *piece.prepared;
   for (size_t k = 0; k < prepared.own.size(); ++k) {
-    if (!keep_identity_attribute(prepared.entries[prepared.own[k]].first, piece.entries[k].second)) return true;
+    if (!keep_identity_attribute(prepared.entries[prepared.own[k]].first, piece.own_values()[k])) return true;
   }
   return false;
 }
@@ -490,7 +490,7 @@ std::vector<StoryOp> fresh_story_operations(FreshStory story) {
     }
     if (!piece.embed) {
       advance(qmd::utf16_length(piece.text_in_use()));
-      std::string text(piece.held_text);
+      std::string text(piece.text_in_use());
       ops.emplace_back(story_op::InsertText{std::move(text), std::move(attributes), index});
       continue;
     }
@@ -554,9 +554,7 @@ bool fresh_stories_keep_control_values(std::span<const FreshStory> stories) {
           if (shared) plain.keep(piece.prepared);
           continue;
         }
-        crdt::BulkInsert whole;
-        whole.entries = piece.entries;
-        whole.prepared = piece.prepared;
+        crdt::BulkInsert whole = piece;  // the own values are read, not taken
         whole.materialize();
         const std::span<const std::pair<std::string, crdt::Value>> payload(whole.entries);
         if (!keeps_control_values(whole.entries.front().second, payload.subspan(1))) return false;

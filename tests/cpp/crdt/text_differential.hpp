@@ -248,7 +248,7 @@ inline std::string run_bulk_differential(std::span<const uint8_t> data) {
     auto txn = std::move(stepwise.write("w")).value();
     std::vector<DeltaOp> delta{DeltaOp::retain(at)};
     for (const BulkInsert& p : pieces)
-      delta.push_back(p.embed ? DeltaOp::insert_map(p.attributes) : DeltaOp::insert(std::string(p.held_text), p.attributes));
+      delta.push_back(p.embed ? DeltaOp::insert_map(p.attributes) : DeltaOp::insert(std::string(p.text_in_use()), p.attributes));
     auto maps = stepwise_text.apply_delta(txn, delta);
     stepwise_ok = maps.ok();
     size_t next = 0;
