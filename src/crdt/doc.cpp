@@ -120,7 +120,7 @@ void DocState::fill_new_map(uint32_t map, std::span<std::pair<std::string, Value
 }
 
 const SharedValues* DocState::fill_prepared_map(uint32_t map, const PreparedEntries& prepared,
-                                                std::span<std::pair<std::string, Value>> own, const SharedValues* known) {
+                                                std::span<Value> own, const SharedValues* known) {
   assert(!types[map].root && types[map].item_clock >= clock_at_start);
   EntryTable& table = types[map].entries;
   // Shared values found before for the same prepared entries: those passed every check below but
@@ -149,7 +149,7 @@ const SharedValues* DocState::fill_prepared_map(uint32_t map, const PreparedEntr
     size_t mine = 0;
     for (size_t i = 0; i < shared.size(); ++i) {
       const bool taken = mine < prepared.own.size() && prepared.own[mine] == i && mine < own.size();
-      whole.emplace_back(shared[i].first, taken ? std::move(own[mine++].second) : shared[i].second);
+      whole.emplace_back(shared[i].first, taken ? std::move(own[mine++]) : shared[i].second);
     }
     fill_new_map(map, whole);
     return nullptr;

@@ -215,8 +215,7 @@ class EntryTable {
                    uint64_t first_clock);
   // The same for the entries of `shared`, whose values the table reads there but at its own
   // indices, where it holds the values of `own` (one per own index, in order), taken.
-  void fill_shared(TableArena& arena, const SharedValues& shared, std::span<std::pair<std::string, Value>> own,
-                   uint64_t first_clock);
+  void fill_shared(TableArena& arena, const SharedValues& shared, std::span<Value> own, uint64_t first_clock);
   // Nothing when the key holds nothing.
   bool erase(std::string_view key);
   size_t size() const;
@@ -375,7 +374,7 @@ struct DocState {
   // `shared`, when not null, the shared values of the same prepared entries found before. Gives
   // those, or null when the map was filled another way.
   const SharedValues* fill_prepared_map(uint32_t map, const PreparedEntries& prepared,
-                                        std::span<std::pair<std::string, Value>> own, const SharedValues* shared);
+                                        std::span<Value> own, const SharedValues* shared);
   bool subscribed(uint64_t token) const;
   void unsubscribe(uint64_t token);
 };

@@ -216,8 +216,7 @@ void EntryTable::fill_sorted(TableArena& arena, const KeySequence& keys,
   rep_ = reinterpret_cast<uintptr_t>(p) | kPackedTag;
 }
 
-void EntryTable::fill_shared(TableArena& arena, const SharedValues& shared, std::span<std::pair<std::string, Value>> own,
-                             uint64_t first_clock) {
+void EntryTable::fill_shared(TableArena& arena, const SharedValues& shared, std::span<Value> own, uint64_t first_clock) {
   assert(rep_ == 0 && shared.values.size() <= kFlatEntries && shared.keys->keys.size() == shared.values.size() &&
          own.size() == shared.owned);
   if (shared.values.empty()) return;
@@ -225,7 +224,7 @@ void EntryTable::fill_shared(TableArena& arena, const SharedValues& shared, std:
   Packed* p = ::new (raw) Packed{shared.keys, &shared, first_clock, static_cast<uint32_t>(shared.values.size()), 0};
   // Values move without throwing: the table is whole once the loop is done.
   Value* values = p->values();
-  for (auto& entry : own) std::construct_at(&values[p->owned++], std::move(entry.second));
+  for (Value& value : own) std::construct_at(&values[p->owned++], std::move(value));
   rep_ = reinterpret_cast<uintptr_t>(p) | kPackedTag;
 }
 

@@ -632,17 +632,15 @@ Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<Bul
   kept.doc_ = ref_.doc;
   auto& sets = kept.sets_;
   for (BulkInsert& p : pieces) {
-    // A run held elsewhere (BulkInsert::held_text) has no text of its own to free.
-    if (!p.text.empty() || p.text.capacity() > std::string().capacity()) std::string().swap(p.text);
     if (p.embed && p.prepared != nullptr) {
       const auto* known = sets.find_if([&](const auto& held) { return held.first == p.prepared; });
       const detail::SharedValues* shared = known != nullptr ? known->second : nullptr;
-      shared = d.fill_prepared_map(embeds[next++], *p.prepared, p.entries, shared);
+      shared = d.fill_prepared_map(embeds[next++], *p.prepared, p.own_values(), shared);
       if (known == nullptr && shared != nullptr) sets.keep({p.prepared, shared});
     } else if (p.embed) {
       d.fill_new_map(embeds[next++], p.entries);
     }
-    std::vector<std::pair<std::string, Value>>().swap(p.entries);
+    if (p.entries.capacity() != 0) std::vector<std::pair<std::string, Value>>().swap(p.entries);
   }
   return Ok{};
 }
@@ -654,6 +652,8 @@ void BulkInsert::materialize() {
   for_each_entry([&](std::string_view key, const Value& value) { whole.emplace_back(std::string(key), value); });
   entries = std::move(whole);
   prepared = nullptr;
+  held_ = nullptr;
+  held_size_ = 0;
 }
 
 std::vector<Chunk> Text::chunks(const Txn& txn) const { return chunks(txn, 0, UINT32_MAX); }

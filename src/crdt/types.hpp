@@ -116,28 +116,55 @@ struct PreparedEntries {
 // filled with.
 //
 // A long story's pieces stand whole until it is written, the largest list an export holds at
-// once: the fields are ordered so that the piece has no padding but its last few bytes.
+// once: a run's bytes and a prepared embed's own values are their writer's (a piece holds no
+// string or list of them), and the fields are ordered so that the piece has no padding but its
+// last few bytes.
 struct BulkInsert {
-  std::string text;     // a run: UTF-8
   ValueMap attributes;  // null values are not stored
-  std::vector<std::pair<std::string, Value>> entries;  // an embed's entries, put in this order
+  // An embed's entries, put in this order; an embed filled from `prepared` has its own values
+  // apart (own_values) and none here.
+  std::vector<std::pair<std::string, Value>> entries;
   // When set, the attributes are this map instead, held by the writer for as long as the piece:
   // the many pieces of a story that carry one map share it rather than each copy it.
   const ValueMap* shared_attributes = nullptr;
   // When set, the embed's entries are these, held by the writer for as long as the piece, with
-  // `entries`' values (one per index of `own`, in order; their keys unread) in place of those at
-  // the indices of `own`: the entries a story's paragraph ends share are not built for each.
+  // own_values() (one per index of `own`, in order) in place of those at the indices of `own`:
+  // the entries a story's paragraph ends share are not built for each.
   const PreparedEntries* prepared = nullptr;
-  // When not empty, the run's text instead of `text`: bytes its writer holds for as long as the
-  // piece (edit::FreshStory::held_texts), so that a long story's runs are not a string each.
-  std::string_view held_text;
+
+ private:
+  // A run's UTF-8, or a prepared embed's own values: room its writer holds for as long as the
+  // piece (a batch's buffer, edit::FreshStory::held_texts or held_own_values), so that a long
+  // story's runs are not a string each nor its paragraph ends a list each.
+  const void* held_ = nullptr;
+  size_t held_size_ = 0;
+
+ public:
   // The text's UTF-16 units when the writer has found it well-formed UTF-8 (measure_utf16): it is
   // then stored as it is, unread. 0 leaves it to be measured.
   uint32_t units = 0;
   bool embed = false;
 
+  // A run's bytes, which its writer keeps for as long as the piece.
+  void hold_text(std::string_view text) {
+    held_ = text.data();
+    held_size_ = text.size();
+  }
+  // A prepared embed's own values, which its writer keeps for as long as the piece; the write
+  // takes them.
+  void hold_own_values(std::span<Value> values) {
+    held_ = values.data();
+    held_size_ = values.size();
+  }
+  std::string_view text_in_use() const {
+    return embed || held_ == nullptr ? std::string_view() : std::string_view(static_cast<const char*>(held_), held_size_);
+  }
+  std::span<Value> own_values() {
+    return embed && held_ != nullptr ? std::span<Value>(static_cast<Value*>(const_cast<void*>(held_)), held_size_)
+                                     : std::span<Value>();
+  }
+  std::span<const Value> own_values() const { return const_cast<BulkInsert*>(this)->own_values(); }
   const ValueMap& attributes_in_use() const { return shared_attributes != nullptr ? *shared_attributes : attributes; }
-  std::string_view text_in_use() const { return held_text.empty() ? std::string_view(text) : held_text; }
   // The embed's entries in the order they are put, prepared or not: `f(std::string_view key,
   // const Value& value)` for each.
   template <class F>
@@ -146,10 +173,11 @@ struct BulkInsert {
       for (const auto& [key, value] : entries) f(std::string_view(key), value);
       return;
     }
+    const std::span<const Value> own = own_values();
     size_t mine = 0;
     for (size_t i = 0; i < prepared->entries.size(); ++i) {
-      const bool own = mine < prepared->own.size() && prepared->own[mine] == i && mine < entries.size();
-      f(std::string_view(prepared->entries[i].first), own ? entries[mine++].second : prepared->entries[i].second);
+      const bool taken = mine < prepared->own.size() && prepared->own[mine] == i && mine < own.size();
+      f(std::string_view(prepared->entries[i].first), taken ? own[mine++] : prepared->entries[i].second);
     }
   }
   size_t entry_count() const { return prepared != nullptr ? prepared->entries.size() : entries.size(); }
@@ -157,15 +185,17 @@ struct BulkInsert {
   const Value* first_entry_value() const {
     if (prepared == nullptr) return entries.empty() ? nullptr : &entries.front().second;
     if (prepared->entries.empty()) return nullptr;
-    const bool own = !prepared->own.empty() && prepared->own.front() == 0 && !entries.empty();
-    return own ? &entries.front().second : &prepared->entries.front().second;
+    const std::span<const Value> own = own_values();
+    const bool taken = !prepared->own.empty() && prepared->own.front() == 0 && !own.empty();
+    return taken ? &own.front() : &prepared->entries.front().second;
   }
   // `entries` made whole from the prepared ones, which are let go: for a reader of the list.
   void materialize();
 
-  static BulkInsert run(std::string text, ValueMap attributes) {
+  // A run of `held_text`, whose bytes the caller keeps for as long as the piece.
+  static BulkInsert run(std::string_view held_text, ValueMap attributes) {
     BulkInsert piece;
-    piece.text = std::move(text);
+    piece.hold_text(held_text);
     piece.attributes = std::move(attributes);
     return piece;
   }
@@ -174,6 +204,16 @@ struct BulkInsert {
     piece.attributes = std::move(attributes);
     piece.entries = std::move(entries);
     piece.embed = true;
+    return piece;
+  }
+  // An embed filled from `prepared`, `own` its own values, which the caller keeps for as long as
+  // the piece.
+  static BulkInsert prepared_map(ValueMap attributes, const PreparedEntries& prepared, std::span<Value> own) {
+    BulkInsert piece;
+    piece.attributes = std::move(attributes);
+    piece.prepared = &prepared;
+    piece.embed = true;
+    piece.hold_own_values(own);
     return piece;
   }
 };
@@ -283,7 +323,7 @@ class Text : public SharedType {
   // Inserts the pieces in order at `index` in one pass over the text, then fills each embedded
   // map with its entries, map after map, taking them: the document ends exactly as after one
   // delta of the pieces followed by a Map::insert of every entry. Checked whole before anything
-  // is written, like a delta. A piece's text and entries are freed once written, so that a long
+  // is written, like a delta. A piece's entries are freed once written, so that a long
   // story's pieces do not stand whole beside what the document made of them.
   // `memo`, when given, carries what the call finds to the writer's next calls.
   Status<CrdtError> insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces, BulkMemo* memo = nullptr);

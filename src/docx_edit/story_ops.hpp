@@ -60,9 +60,13 @@ struct FreshStory {
   std::vector<std::shared_ptr<const crdt::ValueMap>> shared_attributes;
   // The prepared entries the pieces are filled from (BulkInsert::prepared), held here for them.
   std::vector<std::shared_ptr<const crdt::PreparedEntries>> prepared_entries;
-  // The bytes of the pieces' held texts (BulkInsert::held_text), in blocks that never move; a
+  // The bytes of the pieces' held texts (BulkInsert::hold_text), in blocks that never move; a
   // copy of the story shares them.
   std::vector<std::shared_ptr<const char[]>> held_texts;
+  // The own values of the pieces filled from prepared entries (BulkInsert::own_values), in blocks
+  // that never move; a copy of the story shares them, and the write takes them, so one copy
+  // alone is written.
+  std::vector<std::shared_ptr<crdt::Value[]>> held_own_values;
   // Made by create_fresh_stories with that paragraph end removed already: the write leaves it.
   bool paragraph_end_removed = false;
   // The story's text as create_fresh_stories made it, so that the write need not look it up

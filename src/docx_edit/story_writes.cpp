@@ -130,6 +130,12 @@ class StoryWriter {
     std::map<std::string, bool, std::less<>> names;
     std::vector<crdt::BulkInsert> pieces;
     pieces.reserve(batch.insertions.size());  // `previous` points into it
+    // The runs' bytes, one after another: each run holds its stretch (BulkInsert::hold_text), and
+    // the room is taken once so that no stretch moves.
+    std::string texts;
+    size_t text_bytes = 0;
+    for (const BatchedInsertion& insertion : batch.insertions) text_bytes += insertion.embed ? 0 : insertion.text.size();
+    texts.reserve(text_bytes);
     const crdt::ValueMap* previous = nullptr;
     size_t next_embed = 0;
     for (BatchedInsertion& insertion : batch.insertions) {
@@ -141,7 +147,10 @@ class StoryWriter {
       }
       crdt::BulkInsert* last = pieces.empty() ? nullptr : &pieces.back();
       if (!insertion.embed && last && !last->embed && crdt::identical(last->attributes, insertion.attributes)) {
-        last->text.append(insertion.text);
+        // The last run's bytes are the last appended: it grows over the new ones.
+        texts.append(insertion.text);
+        const size_t joined = last->text_in_use().size() + insertion.text.size();
+        last->hold_text(std::string_view(texts.data() + (texts.size() - joined), joined));
       } else if (insertion.embed) {
         PendingEmbed& embed = batch.embeds[next_embed++];
         std::vector<std::pair<std::string, crdt::Value>> entries;
@@ -150,7 +159,9 @@ class StoryWriter {
         for (auto& entry : embed.payload) entries.push_back(std::move(entry));
         pieces.push_back(crdt::BulkInsert::map(std::move(insertion.attributes), std::move(entries)));
       } else {
-        pieces.push_back(crdt::BulkInsert::run(std::move(insertion.text), std::move(insertion.attributes)));
+        const size_t at = texts.size();
+        texts.append(insertion.text);
+        pieces.push_back(crdt::BulkInsert::run(std::string_view(texts).substr(at), std::move(insertion.attributes)));
       }
       previous = &pieces.back().attributes;
     }
@@ -294,7 +305,7 @@ bool may_hold_control_values(const crdt::BulkInsert& piece) {
 // values, one per index, none of them the kind.
 bool kind_is_shared(const crdt::BulkInsert& piece) {
   const crdt::PreparedEntries& prepared = *piece.prepared;
-  return !prepared.entries.empty() && piece.entries.size() >= prepared.own.size() &&
+  return !prepared.entries.empty() && piece.own_values().size() >= prepared.own.size() &&
          (prepared.own.empty() || prepared.own.front() != 0);
 }
 
@@ -345,7 +356,7 @@ bool drops_identity_entry(const crdt::BulkInsert& piece, RecentRing<PreparedFact
   if (facts->shared_drops) return true;
   const crdt::PreparedEntries& prepared = *piece.prepared;
   for (size_t k = 0; k < prepared.own.size(); ++k) {
-    if (!keep_identity_attribute(prepared.entries[prepared.own[k]].first, piece.entries[k].second)) return true;
+    if (!keep_identity_attribute(prepared.entries[prepared.own[k]].first, piece.own_values()[k])) return true;
   }
   return false;
 }
@@ -479,7 +490,7 @@ std::vector<StoryOp> fresh_story_operations(FreshStory story) {
     }
     if (!piece.embed) {
       advance(qmd::utf16_length(piece.text_in_use()));
-      std::string text = piece.held_text.empty() ? std::move(piece.text) : std::string(piece.held_text);
+      std::string text(piece.text_in_use());
       ops.emplace_back(story_op::InsertText{std::move(text), std::move(attributes), index});
       continue;
     }
@@ -543,9 +554,7 @@ bool fresh_stories_keep_control_values(std::span<const FreshStory> stories) {
           if (shared) plain.keep(piece.prepared);
           continue;
         }
-        crdt::BulkInsert whole;
-        whole.entries = piece.entries;
-        whole.prepared = piece.prepared;
+        crdt::BulkInsert whole = piece;  // the own values are read, not taken
         whole.materialize();
         const std::span<const std::pair<std::string, crdt::Value>> payload(whole.entries);
         if (!keeps_control_values(whole.entries.front().second, payload.subspan(1))) return false;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "base/recent_ring.hpp"
@@ -287,17 +288,18 @@ const std::shared_ptr<const crdt::PreparedEntries>& prepared_of(const ReadyPilcr
   return pilcrow.shape->prepared[prepared_slots(pilcrow.has_runs(), pilcrow.source_para_id.has_value())];
 }
 
-// The values a ready pilcrow fills its prepared entries' slots with, in slot order, their keys
-// left empty; its run texts and identity taken.
-Entries ready_own_values(ReadyPilcrow& pilcrow) {
-  // Made at their number and filled in place: no value is built beside the list and moved in.
-  const bool runs = pilcrow.has_runs();
-  Entries own((runs ? 1 : 0) + 1 + (pilcrow.source_para_id ? 1 : 0));
+// How many values a ready pilcrow fills its prepared entries' slots with.
+size_t ready_own_count(const ReadyPilcrow& pilcrow) {
+  return (pilcrow.has_runs() ? 1 : 0) + 1 + (pilcrow.source_para_id ? 1 : 0);
+}
+
+// The values a ready pilcrow fills its prepared entries' slots with, in slot order, put in `own`
+// (ready_own_count of them); its run texts and identity taken.
+void ready_own_values(ReadyPilcrow& pilcrow, std::span<crdt::Value> own) {
   size_t at = 0;
-  if (runs) own[at++].second.set(std::move(pilcrow.records));
-  own[at++].second.set(std::move(pilcrow.para_id));
-  if (pilcrow.source_para_id) own[at].second.set(std::move(*pilcrow.source_para_id));
-  return own;
+  if (pilcrow.has_runs()) own[at++].set(std::move(pilcrow.records));
+  own[at++].set(std::move(pilcrow.para_id));
+  if (pilcrow.source_para_id) own[at].set(std::move(*pilcrow.source_para_id));
 }
 
 // The payload's entries the JSON form of a ready pilcrow converts to, appended in key order, its
@@ -401,7 +403,7 @@ struct PieceSink {
   void text(std::string_view text, const SharedMap& attributes, uint32_t, const qmd::Utf16Measure& measure) {
     story.well_formed = story.well_formed && measure.well_formed;
     crdt::BulkInsert& piece = story.pieces.emplace_back();
-    piece.held_text = hold(text);
+    piece.hold_text(hold(text));
     // Counted again by the write otherwise, which reserves the story's units at once.
     if (measure.well_formed && measure.units <= UINT32_MAX) piece.units = static_cast<uint32_t>(measure.units);
     piece.shared_attributes = share(attributes);
@@ -412,13 +414,16 @@ struct PieceSink {
     piece.embed = true;
     piece.entries = std::move(entries);
   }
-  // An embed filled from prepared entries, `own` its own values (crdt::BulkInsert::prepared).
-  void prepared_embed(const std::shared_ptr<const crdt::PreparedEntries>& prepared, Entries own,
+  // An embed filled from prepared entries, its own values those of `pilcrow`, taken
+  // (crdt::BulkInsert::prepared).
+  void prepared_embed(const std::shared_ptr<const crdt::PreparedEntries>& prepared, ReadyPilcrow& pilcrow,
                       const SharedMap& attributes) {
+    const std::span<crdt::Value> own = hold_own(ready_own_count(pilcrow));
+    ready_own_values(pilcrow, own);
     crdt::BulkInsert& piece = story.pieces.emplace_back();
     piece.shared_attributes = share(attributes);
     piece.embed = true;
-    piece.entries = std::move(own);
+    piece.hold_own_values(own);
     piece.prepared = prepared.get();
     if (held_prepared_.find_if([&](const crdt::PreparedEntries* held) { return held == prepared.get(); }) == nullptr) {
       held_prepared_.keep(prepared.get());
@@ -462,12 +467,37 @@ struct PieceSink {
   static constexpr size_t kFirstHeldBlock = 128;
   static constexpr size_t kMostHeldBlock = size_t{64} << 10;
 
+  // Room for `n` own values of a paragraph end in the story's last block of them
+  // (edit::FreshStory::held_own_values), a new block made when they do not fit: a list of two or
+  // three values per paragraph end was an allocation made and freed for every one of them. Blocks
+  // double from a small first one, as the texts' do.
+  std::span<crdt::Value> hold_own(size_t n) {
+    if (n > own_room_) {
+      const size_t size = std::max(n, std::min(kMostOwnBlock, std::max(kFirstOwnBlock, 2 * last_own_block_)));
+      std::shared_ptr<crdt::Value[]> block = std::make_shared<crdt::Value[]>(size);
+      next_own_ = block.get();
+      story.held_own_values.push_back(std::move(block));
+      own_room_ = size;
+      last_own_block_ = size;
+    }
+    const std::span<crdt::Value> held(next_own_, n);
+    next_own_ += n;
+    own_room_ -= n;
+    return held;
+  }
+
+  static constexpr size_t kFirstOwnBlock = 4;
+  static constexpr size_t kMostOwnBlock = 4096;
+
   RecentRing<const crdt::ValueMap*, 8> recent_;
   // Likewise the prepared entries the story holds.
   RecentRing<const crdt::PreparedEntries*, 8> held_prepared_;
   char* next_ = nullptr;
   size_t room_ = 0;
   size_t last_block_ = 0;
+  crdt::Value* next_own_ = nullptr;
+  size_t own_room_ = 0;
+  size_t last_own_block_ = 0;
 };
 
 template <class Sink>
@@ -524,7 +554,7 @@ class InsertionBuilder {
       if (const auto& prepared = prepared_of(ready); prepared != nullptr) {
         QMD_TRY(flush());
         QMD_TRY(name_ready_pilcrow(ready, fonts_, named_));
-        sink_.prepared_embed(prepared, ready_own_values(ready), no_attribute_map());
+        sink_.prepared_embed(prepared, ready, no_attribute_map());
         position_ = advanced(position_, 1);
         return Ok{};
       }
@@ -607,9 +637,8 @@ class InsertionBuilder {
           ready != nullptr && std::string_view(kind) == "pilcrow" ? &prepared_of(*ready) : nullptr;
       if (prepared != nullptr && *prepared != nullptr) {
         QMD_TRY(name_ready_pilcrow(*ready, fonts_, named_));
-        Entries own = ready_own_values(*ready);
         QMD_TRY_ASSIGN(SharedMap shared, to_attribute_map(std::move(attributes)));
-        sink_.prepared_embed(*prepared, std::move(own), shared);
+        sink_.prepared_embed(*prepared, *ready, shared);
         position_ = advanced(position_, 1);
         return Ok{};
       }

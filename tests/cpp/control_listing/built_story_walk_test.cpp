@@ -5,6 +5,7 @@
 // session.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
@@ -22,7 +23,11 @@ namespace {
 
 using Entries = std::vector<std::pair<std::string, crdt::Value>>;
 
-crdt::BulkInsert text(std::string t, crdt::ValueMap attributes = {}) { return crdt::BulkInsert::run(std::move(t), std::move(attributes)); }
+// A piece's run holds its bytes where its writer keeps them: here, for the whole test program.
+crdt::BulkInsert text(std::string t, crdt::ValueMap attributes = {}) {
+  static std::deque<std::string> held;
+  return crdt::BulkInsert::run(held.emplace_back(std::move(t)), std::move(attributes));
+}
 crdt::BulkInsert embed(Entries entries, crdt::ValueMap attributes = {}) {
   return crdt::BulkInsert::map(std::move(attributes), std::move(entries));
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <span>
 #include <string>
@@ -214,13 +215,15 @@ inline std::string run_bulk_differential(std::span<const uint8_t> data) {
   for (uint32_t n = in.below(4); n > 0; --n) edits.push_back(DeltaOp::insert(random_text(in), random_attributes(in)));
   const uint32_t removed_at = in.below(4), removed = in.below(3), at_pick = in.below(12);
   std::vector<BulkInsert> pieces;
+  std::deque<std::string> texts;  // the runs' bytes, held for as long as the pieces
   for (uint32_t n = in.below(8); n > 0; --n) {
     if (in.below(3) == 0) {
       std::vector<std::pair<std::string, Value>> entries;
       for (uint32_t k = in.below(4); k > 0; --k) entries.emplace_back(kEntryKeys[in.below(4)], palette_value(in.below(8)));
       pieces.push_back(BulkInsert::map(random_attributes(in), std::move(entries)));
     } else {
-      pieces.push_back(BulkInsert::run(random_text(in), random_attributes(in)));
+      const std::string& run_text = texts.emplace_back(random_text(in));
+      pieces.push_back(BulkInsert::run(run_text, random_attributes(in)));
     }
   }
   Doc bulk("differential", 0xFFE0000000000001ull), stepwise("differential", 0xFFE0000000000001ull);
@@ -245,7 +248,7 @@ inline std::string run_bulk_differential(std::span<const uint8_t> data) {
     auto txn = std::move(stepwise.write("w")).value();
     std::vector<DeltaOp> delta{DeltaOp::retain(at)};
     for (const BulkInsert& p : pieces)
-      delta.push_back(p.embed ? DeltaOp::insert_map(p.attributes) : DeltaOp::insert(p.text, p.attributes));
+      delta.push_back(p.embed ? DeltaOp::insert_map(p.attributes) : DeltaOp::insert(std::string(p.text_in_use()), p.attributes));
     auto maps = stepwise_text.apply_delta(txn, delta);
     stepwise_ok = maps.ok();
     size_t next = 0;

@@ -1,3 +1,4 @@
+#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
@@ -263,7 +264,7 @@ TEST(BulkInsertion, EndsAsOneDeltaAndItsEntriesPutOneByOne) {
       auto p = pieces();
       std::vector<DeltaOp> delta{DeltaOp::retain(index)};
       for (BulkInsert& piece : p)
-        delta.push_back(piece.embed ? DeltaOp::insert_map(piece.attributes) : DeltaOp::insert(piece.text, piece.attributes));
+        delta.push_back(piece.embed ? DeltaOp::insert_map(piece.attributes) : DeltaOp::insert(std::string(piece.text_in_use()), piece.attributes));
       auto maps = stepwise_text.apply_delta(txn, delta);
       ASSERT_TRUE(maps.ok());
       ASSERT_EQ(maps.value().size(), 2u);
@@ -295,11 +296,13 @@ TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
   PreparedEntries unordered{{{"z", Value(ValueMap{{"k", Value(true)}})}, {"a", Value()}}, {1}};
   PreparedEntries mismatched{{{"a", Value(1)}, {"b", Value()}}, {1}};
   using Entries = std::vector<std::pair<std::string, Value>>;
+  std::deque<std::vector<Value>> own_values;  // held for as long as the pieces, as a writer holds them
   const auto pieces = [&] {
     std::vector<BulkInsert> p;
     const auto add = [&](const PreparedEntries& prepared, Entries own) {
-      p.push_back(BulkInsert::map(ValueMap{{"ins", true}}, std::move(own)));
-      p.back().prepared = &prepared;
+      std::vector<Value>& values = own_values.emplace_back();
+      for (auto& [key, value] : own) values.push_back(std::move(value));
+      p.push_back(BulkInsert::prepared_map(ValueMap{{"ins", true}}, prepared, values));
     };
     add(packs, {{"", Value(Array{Value(ValueMap{{"text", Value("r")}})})}, {"", Value("p1")}});
     p.push_back(BulkInsert::run("ab", {}));
@@ -339,7 +342,7 @@ TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
       }
       std::vector<DeltaOp> delta{DeltaOp::retain(text.len(txn))};
       for (BulkInsert& piece : p)
-        delta.push_back(piece.embed ? DeltaOp::insert_map(piece.attributes) : DeltaOp::insert(piece.text, piece.attributes));
+        delta.push_back(piece.embed ? DeltaOp::insert_map(piece.attributes) : DeltaOp::insert(std::string(piece.text_in_use()), piece.attributes));
       auto maps = text.apply_delta(txn, delta);
       ASSERT_TRUE(maps.ok());
       size_t next = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 
 #include "docx_edit/embed_records.hpp"
 #include "docx_edit/story_content.hpp"
@@ -471,10 +472,11 @@ TEST(Stories, PreparedParagraphEndsAreWrittenAsTheirOperationsWould) {
   const crdt::Array holding_value{Value(0.0), Value(0.0), Value(node("sdt", {{"value", Value("typed")}}))};
   const auto holding = prepared({{"_kind", Value("pilcrow")}, {"content", Value(holding_value)}, {"paraId", Value()}},
                                 {2});
-  auto end = [](const std::shared_ptr<const crdt::PreparedEntries>& from, Entries own) {
-    crdt::BulkInsert piece = crdt::BulkInsert::map(ValueMap{{"ins", nullptr}}, std::move(own));
-    piece.prepared = from.get();
-    return piece;
+  std::deque<std::vector<Value>> own_values;  // held for as long as the pieces, as a writer holds them
+  auto end = [&own_values](const std::shared_ptr<const crdt::PreparedEntries>& from, Entries own) {
+    std::vector<Value>& values = own_values.emplace_back();
+    for (auto& [key, value] : own) values.push_back(std::move(value));
+    return crdt::BulkInsert::prepared_map(ValueMap{{"ins", nullptr}}, *from, values);
   };
   struct Case {
     std::vector<crdt::BulkInsert> pieces;

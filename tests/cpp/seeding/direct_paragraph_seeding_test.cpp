@@ -639,7 +639,7 @@ TEST(DirectParagraphSeeding, ParagraphsTakenIntoABodysContentKeepItsLengthAndCom
             piece.for_each_entry([&](std::string_view key, const crdt::Value& value) { out.emplace_back(key, value); });
             return out;
           };
-          const bool same = a.held_text == b.held_text && a.units == b.units && a.embed == b.embed &&
+          const bool same = a.text_in_use() == b.text_in_use() && a.units == b.units && a.embed == b.embed &&
                             entries_of(a) == entries_of(b) && a.attributes_in_use() == b.attributes_in_use();
           EXPECT_TRUE(same) << "piece " << i;
           differing += same ? 0 : 1;
