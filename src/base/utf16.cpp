@@ -54,13 +54,23 @@ char32_t next_code_point_or_replacement(std::string_view s, size_t& i) {
 }
 
 // The ASCII bytes from `i` on, counted sixteen (or eight) at a time where the text allows.
-size_t ascii_run(std::string_view s, size_t i) {
+[[gnu::always_inline]] inline size_t ascii_run(std::string_view s, size_t i) {
   size_t n = 0;
 #if defined(__SSE2__)
   while (i + n + 16 <= s.size()) {
     const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + n)));
     if (high != 0) return n + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
     n += 16;
+  }
+  // The last bytes, fewer than sixteen, read with the sixteen that end the text, whatever those
+  // before them hold: a byte at a time they were most of a short text's count.
+  if (i + n < s.size() && s.size() >= 16) {
+    const size_t start = s.size() - 16;
+    const auto high = static_cast<unsigned>(
+                          _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + start)))) >>
+                      (i + n - start);
+    if (high != 0) return n + static_cast<size_t>(__builtin_ctz(high));
+    return s.size() - i;
   }
 #endif
   while (i + n + 8 <= s.size()) {
@@ -97,6 +107,12 @@ Utf16Measure measure_utf16(std::string_view utf8) {
     const size_t ascii = ascii_run(utf8, i);
     if (ascii > 0) {
       i += ascii, m.units += ascii;
+      continue;
+    }
+    // A two-byte sequence, the usual one of Latin texts, is one unit and always well formed.
+    if (const auto b0 = static_cast<unsigned char>(utf8[i]);
+        b0 >= 0xC2 && b0 <= 0xDF && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+      i += 2, m.units += 1;
       continue;
     }
     const size_t at = i;

@@ -187,12 +187,19 @@ Value FormattingForms::paragraph_form(const docx::Paragraph& paragraph, bool& re
 
 const DirectRunLook& DirectLooks::look_of(const FormattingForm& formatting, const Value* base,
                                           const StyleTable& styles, uint64_t base_number) {
+  // Without a base, or with a numbered one, an entry holding the form answers alone.
+  Entry*& memo = look_memo_[memo_slot(formatting.get())];
+  if (memo != nullptr && memo->formatting == formatting && (base == nullptr || base_number != 0)) {
+    if (base == nullptr ? !memo->base.has_value() : memo->base.has_value() && memo->base_number == base_number)
+      return memo->look;
+  }
   Entry* known = entries_.find_if([&](const Entry& e) {
     if (e.formatting != formatting || e.base.has_value() != (base != nullptr)) return false;
     return base == nullptr || (base_number != 0 && e.base_number == base_number) || identical(*e.base, *base);
   });
   if (known != nullptr) {
     if (base_number != 0) known->base_number = base_number;
+    memo = known;
     return known->look;
   }
   Entry fresh;
@@ -210,7 +217,8 @@ const DirectRunLook& DirectLooks::look_of(const FormattingForm& formatting, cons
   fresh.look.record = std::move(json::strip_nulls(Value(std::move(record))).as_object());
   fresh.look.record_shape = run_record_shape(fresh.look.record);
   fresh.look.attribute_shape = attribute_shape(fresh.look.attributes);
-  return entries_.keep(std::move(fresh)).look;
+  memo = &entries_.keep(std::move(fresh));
+  return memo->look;
 }
 
 namespace {
@@ -233,23 +241,32 @@ const DirectLooks::StyleRuns& DirectLooks::style_runs_of(const Value& form, cons
     return unshared_runs_;
   }
   const Value* overlay = styles.paragraph_overlay ? &*styles.paragraph_overlay : nullptr;
-  const StyleRunsEntry* known = style_runs_.find_if(
-      [&](const StyleRunsEntry& e) { return e.shell == shell && same_optional(e.overlay, overlay); });
-  if (known != nullptr) return known->runs;
+  const auto holds = [&](const StyleRunsEntry& e) { return e.shell == shell && same_optional(e.overlay, overlay); };
+  if (last_style_runs_ != nullptr && holds(*last_style_runs_)) return last_style_runs_->runs;
+  const StyleRunsEntry* known = style_runs_.find_if(holds);
+  if (known != nullptr) {
+    last_style_runs_ = known;
+    return known->runs;
+  }
   StyleRunsEntry fresh;
   fresh.shell = shell;
   if (overlay != nullptr) fresh.overlay = *overlay;
   fresh.runs.runs = paragraph_style_runs(styles, form);
   fresh.runs.number = ++last_style_runs_number;
-  return style_runs_.keep(std::move(fresh)).runs;
+  last_style_runs_ = &style_runs_.keep(std::move(fresh));
+  return last_style_runs_->runs;
 }
 
 const DirectLooks::Pilcrow& DirectLooks::pilcrow_of(const Value& form, const StyleContext& styles, uint64_t shell) {
   const Value* overlay = styles.paragraph_overlay ? &*styles.paragraph_overlay : nullptr;
   if (shell != 0) {
-    const PilcrowEntry* known =
-        pilcrows_.find_if([&](const PilcrowEntry& e) { return e.shell == shell && same_optional(e.overlay, overlay); });
-    if (known != nullptr) return known->pilcrow;
+    const auto holds = [&](const PilcrowEntry& e) { return e.shell == shell && same_optional(e.overlay, overlay); };
+    if (last_pilcrow_ != nullptr && holds(*last_pilcrow_)) return last_pilcrow_->pilcrow;
+    const PilcrowEntry* known = pilcrows_.find_if(holds);
+    if (known != nullptr) {
+      last_pilcrow_ = known;
+      return known->pilcrow;
+    }
   }
   std::array<const Value*, kPilcrowKeys> members{};
   for (size_t k = 0; k < kPilcrowKeys; ++k) members[k] = member(form, kPilcrowKeyNames[k]);
@@ -260,7 +277,10 @@ const DirectLooks::Pilcrow& DirectLooks::pilcrow_of(const Value& form, const Sty
     return k == kPilcrowKeys;
   });
   if (known != nullptr) {
-    if (shell != 0) known->shell = shell;
+    if (shell != 0) {
+      known->shell = shell;
+      last_pilcrow_ = known;
+    }
     return known->pilcrow;
   }
   PilcrowEntry fresh;
@@ -280,7 +300,9 @@ const DirectLooks::Pilcrow& DirectLooks::pilcrow_of(const Value& form, const Sty
     for (std::string_view key : kSlotKeys) entries.put(std::string(key), Value());
     fresh.pilcrow.shape = pilcrow_shape(entries);
   }
-  return pilcrows_.keep(std::move(fresh)).pilcrow;
+  PilcrowEntry& kept = pilcrows_.keep(std::move(fresh));
+  if (shell != 0) last_pilcrow_ = &kept;
+  return kept.pilcrow;
 }
 
 namespace {
@@ -292,6 +314,14 @@ bool read_direct_items(const Items& items, DirectParagraph& direct, FormattingFo
   for (const auto& item : items) {
     if (const docx::Run* run = plain_run(item)) {
       if (!is_plain(*run)) return false;
+      if (depth == 0) {
+        direct.pieces += run->content.size();
+        direct.every_run_seen =
+            direct.every_run_seen && std::any_of(run->content.begin(), run->content.end(), [](const docx::RunContent& e) {
+              const auto* text = std::get_if<docx::TextItem>(&e);
+              return text == nullptr || !text->text.empty();
+            });
+      }
       if (run->formatting) {
         direct.run_formatting.emplace_back(forms.form_of(*run->formatting));
       } else {
@@ -299,6 +329,7 @@ bool read_direct_items(const Items& items, DirectParagraph& direct, FormattingFo
       }
     } else if (const docx::InlineSdt* control = inline_control(item)) {
       if (depth >= kDirectControlDepth) return false;
+      if (depth == 0) ++direct.pieces;
       direct.control_properties.push_back(forms.properties_form(control->properties));
       if (!read_direct_items(control->content, direct, forms, depth + 1)) return false;
     } else {
@@ -316,6 +347,8 @@ std::optional<Value> direct_paragraph_form(const docx::Paragraph& paragraph, Dir
   direct.model = &paragraph;
   direct.run_formatting.clear();
   direct.control_properties.clear();
+  direct.every_run_seen = true;
+  direct.pieces = 0;
   direct.run_formatting.reserve(paragraph.content.size());
   if (!read_direct_items(paragraph.content, direct, forms, 0)) {
     direct = DirectParagraph{};
@@ -428,22 +461,9 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   // A segment per text and tab at most, and one per control, each made in its place: a segment
   // is large, and a paragraph's few would otherwise move with every growth. A story's list grows
   // by doubling: room made for each paragraph alone would move the whole list every time.
-  size_t pieces = 0;
+  const size_t pieces = direct.pieces;
   // A run without a segment has a record of its own shape, which only the JSON road makes.
-  bool every_run_seen = true;
-  for (const docx::ParagraphContentItem& item : content) {
-    const docx::Run* run = plain_run(item);
-    if (run == nullptr) {
-      ++pieces;
-      continue;
-    }
-    const docx::RunContentList& items = run->content;
-    pieces += items.size();
-    every_run_seen = every_run_seen && std::any_of(items.begin(), items.end(), [](const docx::RunContent& element) {
-                       const auto* text = std::get_if<docx::TextItem>(&element);
-                       return text == nullptr || !text->text.empty();
-                     });
-  }
+  const bool every_run_seen = direct.every_run_seen;
   // The pilcrow's entries are those of the paragraph without runs, which are the same for every
   // paragraph of one formatting, and its run records, each already stripped of nulls. The ring
   // the runs' looks are kept in is another, so the entry stays put while they are found.

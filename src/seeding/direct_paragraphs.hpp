@@ -87,6 +87,11 @@ struct DirectParagraph {
   uint64_t shell = 0;
   // That form holds no move anywhere: no walk of this paragraph's form finds one.
   bool moves_free = false;
+  // Whether every run directly in the paragraph (not in a control) holds a tab or a text that is
+  // not empty, and the most segments its items give (a text or tab each, one for a control):
+  // found as its runs are read rather than by another walk of them when it is seeded.
+  bool every_run_seen = true;
+  size_t pieces = 0;
   // For a paragraph without a form of its own (ParagraphForm::none), the form of its shell,
   // shared with the others of it: what is read of the paragraph besides its identity is read
   // there, its identity from its record.
@@ -215,6 +220,11 @@ struct DirectRunLook {
 // key). Holds the forms it keys on, so an address it keeps is never another form's.
 class DirectLooks {
  public:
+  DirectLooks() = default;
+  // The memo below points into the rings: a copy would point into the original's.
+  DirectLooks(const DirectLooks&) = delete;
+  DirectLooks& operator=(const DirectLooks&) = delete;
+
   // `base_number`, when not 0, is the StyleRuns::number `base` came with: a look found for a base
   // of that number is taken without comparing the two bases' values.
   const DirectRunLook& look_of(const FormattingForm& formatting, const json::Value* base, const StyleTable& styles,
@@ -274,6 +284,18 @@ class DirectLooks {
   RecentRing<Entry, kSize> entries_;
   RecentRing<PilcrowEntry, kSize> pilcrows_;
   RecentRing<StyleRunsEntry, kSize> style_runs_;
+  // The entry each form was last found in, by the form's address: a paragraph's runs come back
+  // to a handful of forms, and a walk of the ring for each run was most of what a look cost. An
+  // entry found here is checked still to hold the form and base asked for, since the ring may
+  // have put another in its place; no other entry can hold both.
+  static constexpr size_t kLookMemo = 8;
+  std::array<Entry*, kLookMemo> look_memo_{};
+  static size_t memo_slot(const json::Value* form) {
+    return (reinterpret_cast<uintptr_t>(form) >> 4) % kLookMemo;
+  }
+  // Likewise the entries of the shell met last; no two entries hold one shell under one overlay.
+  const StyleRunsEntry* last_style_runs_ = nullptr;
+  const PilcrowEntry* last_pilcrow_ = nullptr;
   // The runs of a form of no shell, made afresh at every call.
   StyleRuns unshared_runs_;
 };

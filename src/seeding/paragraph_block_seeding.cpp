@@ -313,7 +313,12 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   json::Object attributes;
   if (ReadyPilcrow* const ready = fed_pilcrow != nullptr ? fed_pilcrow : seeded.ready.get(); ready != nullptr) {
     ready->para_id = key;
-    ready->source_para_id = source_id;
+    // Read again only for the paragraph's record.
+    if (context.block_records) {
+      ready->source_para_id = source_id;
+    } else {
+      ready->source_para_id = std::move(source_id);
+    }
   } else {
     attributes = with_identity(std::move(seeded.pilcrow_attributes), source_id, given_blocks, key, seeded.identity_slots);
   }

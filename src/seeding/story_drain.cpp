@@ -55,7 +55,7 @@ void StoryDrain::start(size_t story_index) {
   next_nested_ = story_index + 1;
 }
 
-void StoryDrain::take_own(SeedContext& context, size_t story_index) {
+void StoryDrain::take_own_segments(SeedContext& context, size_t story_index) {
   start(story_index);
   SeededStory& story = context.stories[story_index];
   if (story.segments.empty()) return;
@@ -70,14 +70,6 @@ void StoryDrain::take_own(SeedContext& context, size_t story_index) {
   // The room stays for the next batch, which is of the same size: the batch's segments are
   // then made where the last ones stood, still in cache, and never moved as the list grows.
   story.segments.clear();
-}
-
-void StoryDrain::feed_text(std::string_view text, const std::shared_ptr<const AttributeShape>& shape, uint32_t units,
-                           bool measured) {
-  fed_units_ += units;
-  if (!builds(own_)) return;
-  if (auto added = own_builder_.add_text(text, shape, units, measured); !added.ok())
-    fail(own_, std::move(added).error());
 }
 
 ReadyPilcrow& StoryDrain::fed_pilcrow(const std::shared_ptr<const PilcrowShape>& shape) {

@@ -52,9 +52,19 @@ class StoryDrain {
   // so (take_own), then its texts (feed_text), then its pilcrow (fed_pilcrow filled, then
   // end_fed). The story's length and range groups come out as the same paragraph's segments
   // would make them.
-  void take_own(SeedContext& context, size_t story_index);
-  void feed_text(std::string_view text, const std::shared_ptr<const AttributeShape>& shape, uint32_t units,
-                 bool measured);
+  // Inline, as feed_text: they are called for every paragraph and every run, and mostly find
+  // nothing to take or only a text to hand on.
+  void take_own(SeedContext& context, size_t story_index) {
+    if (started_ && context.stories[story_index].segments.empty()) return;
+    take_own_segments(context, story_index);
+  }
+  [[gnu::always_inline]] void feed_text(std::string_view text, const std::shared_ptr<const AttributeShape>& shape,
+                                        uint32_t units, bool measured) {
+    fed_units_ += units;
+    if (!builds(own_)) return;
+    if (auto added = own_builder_.add_text(text, shape, units, measured); !added.ok())
+      fail(own_, std::move(added).error());
+  }
   // The pilcrow of the paragraph fed, emptied of the one before, with `shape`.
   ReadyPilcrow& fed_pilcrow(const std::shared_ptr<const PilcrowShape>& shape);
   // That pilcrow, as filled so far.
@@ -68,6 +78,7 @@ class StoryDrain {
   void fail(size_t story_index, std::string message);
   void count(const SeededStory& story);
   void start(size_t story_index);
+  void take_own_segments(SeedContext& context, size_t story_index);
 
   const source::StorySourceMap* sources_;
   bool started_ = false;

@@ -3,6 +3,7 @@
 // the bytes appended after what the text held.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,21 @@ TEST(Utf16ToUtf8, NonAsciiAtEveryPlaceOfLongText) {
   ASSERT_EQ(units.size(), 37u);
   EXPECT_EQ(units[33], 0xFFFD);
   EXPECT_EQ(units[34], u'a');
+  // A two-byte lead counts one unit with its continuation byte alone: cut short by the end or by
+  // another byte, or not a lead at all, each byte is a U+FFFD of its own.
+  struct Case {
+    std::string text;
+    uint64_t units;
+    bool well_formed;
+  };
+  const std::string run(20, 'a');
+  for (const Case& c : {Case{"\xC3\xA9", 1, true}, Case{"\xC3", 1, false}, Case{"a\xC3" "a", 3, false},
+                        Case{"\xC3\xC3\xA9", 2, false}, Case{"\xC1\xA9", 2, false}, Case{run + "\xC3", 21, false},
+                        Case{run + "\xDF\xBF" + run, 41, true}, Case{"\xA9" + run, 21, false}}) {
+    const Utf16Measure m = measure_utf16(c.text);
+    EXPECT_EQ(m.units, c.units) << c.text.size() << " bytes";
+    EXPECT_EQ(m.well_formed, c.well_formed) << c.text.size() << " bytes";
+  }
 }
 
 }  // namespace
