@@ -218,7 +218,7 @@ TEST_STACK_KB := 65536
 # quarantine of freed blocks is 64 MB where ASan's default is 256. Freed memory still stays
 # poisoned behind a quarantine larger than most tests' heaps, so a use after free is still caught
 # with both stacks; the tests' memory halved (a read of long tables 392 to 169 MB) and the
-# kernel's time in them about halved with it, two to four per cent of the slower tests' time.
+# kernel's time in them with it, where two of them share a two-core machine (README).
 # The stack kept of each allocation stays at ASan's 30 frames: at 10 the allocation-heavy tests
 # (the document reads, long tables, the record sizes) took no measurably less time.
 ASAN_TEST_OPTIONS := detect_leaks=1:quarantine_size_mb=64
