@@ -179,7 +179,7 @@ build-asan:
 	$(call FRESH_IF_MOVED,build/sanitize)
 	$(AT_FIXED) cmake -S . -B build/sanitize $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_FUZZ=ON \
 	  -DQMD_BUILD_TESTS=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO)" \
-	  $(SANITIZER_TESTS) $(SANITIZER_FUZZ) $(SANITIZER_LAYERS)
+	  -DQMD_TEST_ASAN_OPTIONS=$(ASAN_TEST_OPTIONS) $(SANITIZER_TESTS) $(SANITIZER_FUZZ) $(SANITIZER_LAYERS)
 	$(call BUILD_TREE,build/sanitize,$(AT_FIXED))
 
 build-fuzz: build-asan
@@ -213,8 +213,17 @@ test-cpp:
 # gets as well (the C library sizes its threads' stacks by that limit). Running them by hand
 # needs the same (`ulimit -S -s 65536`).
 TEST_STACK_KB := 65536
+# ASan's options for the sanitizer tree's tests, here alone (the tree's ctest properties are
+# configured with them too, so that ctest run by hand runs the same): leaks are reported, and the
+# quarantine of freed blocks is 64 MB where ASan's default is 256. Freed memory still stays
+# poisoned behind a quarantine larger than most tests' heaps, so a use after free is still caught
+# with both stacks; the tests' memory halved (a read of long tables 392 to 169 MB) and the
+# kernel's time in them with it, where two of them share a two-core machine (README).
+# The stack kept of each allocation stays at ASan's 30 frames: at 10 the allocation-heavy tests
+# (the document reads, long tables, the record sizes) took no measurably less time.
+ASAN_TEST_OPTIONS := detect_leaks=1:quarantine_size_mb=64
 test-asan:
-	ulimit -S -s $(TEST_STACK_KB) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	ulimit -S -s $(TEST_STACK_KB) && ASAN_OPTIONS=$(ASAN_TEST_OPTIONS) UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(AT_FIXED) ctest --test-dir build/sanitize -j $(JOBS) --output-on-failure
 
 # ThreadSanitizer over the code that runs on several threads: the C++ test files whose tests start

@@ -23,11 +23,12 @@ int test_one_input(const uint8_t* data, size_t size) {
   if (!opened.ok()) return 0;
   const uint64_t pick = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), size));
   const uint32_t max_bytes = pick % 2 ? 1024u : 8388608u;
-  if (const std::string problem = qmd::testing::document_read_problem(**opened, max_bytes); !problem.empty()) {
+  qmd::testing::EngineAnswers answers(**opened);
+  if (const std::string problem = qmd::testing::document_read_problem(answers, max_bytes); !problem.empty()) {
     std::fprintf(stderr, "export_markdown: %s (max_bytes %u)\n", problem.c_str(), max_bytes);
     __builtin_trap();
   }
-  if (const std::string problem = qmd::testing::sampled_differential_problem(**opened, pick >> 1); !problem.empty()) {
+  if (const std::string problem = qmd::testing::sampled_differential_problem(answers, pick >> 1); !problem.empty()) {
     std::fprintf(stderr, "export_markdown: %s\n", problem.c_str());
     __builtin_trap();
   }

@@ -11,6 +11,7 @@ set(QMD_SLOW_TESTS
         "BlockPrescan.LongTablesReadAsOneThreadDoes:30"
         "RecordSizes.AnExportMeasuredEitherWayIsTheSameAndStopsAtTheSameBlockAtEveryLimit:28"
         "MainStoryReader.ParagraphsBuiltAsideGiveWhatTheirTreesGive:27"
+        "DocumentReads.ALongBodyReadsWholePastTheSegmentsHandedBack:20"
         "DocumentSeedingPackages.ALongBodySeedsAlikeOnAnyNumberOfThreads:26"
         "BidiConformance.EveryLineOfBidiTest:25"
         "BidiConformance.EveryLineOfBidiCharacterTest:21"

@@ -51,8 +51,10 @@ def answer(call):
         return ("refused", type(error), str(error), getattr(error, "code", None), getattr(error, "failure", None))
 
 
-def assert_roads_agree(call, where):
-    ours = answer(call)
+def assert_roads_agree(call, where, ours=None):
+    """`ours`, when given, is the answer the engine's road already gave to `call`."""
+    if ours is None:
+        ours = answer(call)
     reference = answer(lambda: with_reference_road(call))
     assert ours[0] == reference[0], (where, ours[:3], reference[:3])
     if ours[0] == "ok":
@@ -74,7 +76,7 @@ def assert_document_agrees(document, where, byte_limits=(8388608, 1024)):
                     assert_roads_agree(lambda: method(**options), (where, method.__name__, options))
     for stories in (None, ALL_STORIES):
         listing = answer(lambda: document.list_content_controls(stories=stories))
-        assert_roads_agree(lambda: document.list_content_controls(stories=stories), (where, "list", stories))
+        assert_roads_agree(lambda: document.list_content_controls(stories=stories), (where, "list", stories), listing)
         tags = sorted({c["tag"] for c in listing[1]["controls"] if c["tag"] is not None}) if listing[0] == "ok" else []
         for tag in tags[:1] + ["no such tag"]:
             query = {"kind": "tag", "tag": tag}

@@ -194,10 +194,11 @@ std::string headers_sharing_a_part() {
 bool expect_reads(const std::string& name, const std::string& bytes) {
   auto opened = open_document(bytes, opc::ParseLimits{});
   if (!opened.ok()) return false;
+  qmd::testing::EngineAnswers answers(**opened);
   for (uint32_t max_bytes : {8388608u, 1024u, 4096u}) {
-    EXPECT_EQ(qmd::testing::document_read_problem(**opened, max_bytes), "") << name << " at max_bytes " << max_bytes;
+    EXPECT_EQ(qmd::testing::document_read_problem(answers, max_bytes), "") << name << " at max_bytes " << max_bytes;
   }
-  EXPECT_EQ(qmd::testing::differential_problem(**opened), "") << name;
+  EXPECT_EQ(qmd::testing::differential_problem(answers), "") << name;
   return true;
 }
 
@@ -326,10 +327,11 @@ TEST(DocumentReads, ALongBodyReadsWholePastTheSegmentsHandedBack) {
   ASSERT_TRUE(markdown.ok());
   ASSERT_FALSE(markdown.value().truncated);
   EXPECT_EQ(words_in_order(markdown.value().markdown), expected);
-  auto structured = export_structured(doc, request);
+  qmd::testing::EngineAnswers answers(doc);
+  const auto& structured = answers.structured(request);
   ASSERT_TRUE(structured.ok());
   EXPECT_EQ(words_in_order(structured.value()), expected);
-  EXPECT_EQ(qmd::testing::road_difference(doc, request), "");
+  EXPECT_EQ(qmd::testing::road_difference(answers, request), "");
 }
 
 // QMD_DOCUMENT_READS_SHARD ("K/N") takes every Nth package from the Kth, by name: the corpus is

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,14 +38,78 @@ inline bool is_refusal(const document::EngineError& e) {
   return std::holds_alternative<document::engine_error::ExportRefused>(e.kind);
 }
 
+// The engine road's answers to the calls already made of one document, each call made once: the
+// reads below and the differential check ask many of the same (both exports of one request, the
+// listing of every story and its tags found again), and under the sanitizers a call made again
+// was a good part of a package's time. The reference road's answers are never kept.
+class EngineAnswers {
+ public:
+  using Answer = Result<std::string, document::EngineError>;
+
+  explicit EngineAnswers(const document::OpenedDocument& doc) : doc_(doc) {}
+  EngineAnswers(const EngineAnswers&) = delete;
+  EngineAnswers& operator=(const EngineAnswers&) = delete;
+
+  const document::OpenedDocument& doc() const { return doc_; }
+
+  const Answer& structured(const structured_export::ExportRequest& request) {
+    return export_answer(request, false);
+  }
+  const Answer& markdown(const structured_export::ExportRequest& request) { return export_answer(request, true); }
+
+  const Answer& listing(const listing::ListingOptions& options, const listing::ContentControlQuery* query) {
+    for (const Listed& listed : listings_) {
+      if (listed.options.stories == options.stories && listed.options.max_controls == options.max_controls &&
+          listed.options.max_bytes == options.max_bytes && listed.query.has_value() == (query != nullptr) &&
+          (!query || static_cast<const listing::ContentControlQuery::variant&>(*listed.query) == *query))
+        return listed.answer;
+    }
+    std::optional<listing::ContentControlQuery> kept;
+    if (query) kept = *query;
+    listings_.push_back({options, std::move(kept), document::list_document_controls(doc_, options, query)});
+    return listings_.back().answer;
+  }
+
+ private:
+  struct Exported {
+    structured_export::ExportRequest request;
+    bool markdown;
+    Answer answer;
+  };
+  struct Listed {
+    listing::ListingOptions options;
+    std::optional<listing::ContentControlQuery> query;
+    Answer answer;
+  };
+
+  static bool same_request(const structured_export::ExportRequest& a, const structured_export::ExportRequest& b) {
+    return a.stories == b.stories && a.max_blocks == b.max_blocks && a.max_bytes == b.max_bytes &&
+           a.revision_view == b.revision_view && a.include_formatting == b.include_formatting;
+  }
+
+  const Answer& export_answer(const structured_export::ExportRequest& request, bool markdown) {
+    for (const Exported& exported : exports_) {
+      if (exported.markdown == markdown && same_request(exported.request, request)) return exported.answer;
+    }
+    exports_.push_back({request, markdown,
+                        markdown ? document::export_markdown(doc_, request) : document::export_structured(doc_, request)});
+    return exports_.back().answer;
+  }
+
+  const document::OpenedDocument& doc_;
+  // A deque, so that an answer handed out stays where it is as others are added.
+  std::deque<Exported> exports_;
+  std::deque<Listed> listings_;
+};
+
 // What one export request shows wrong, empty when nothing: a failure other than a documented
 // refusal, two exports refused differently, a text over the byte limit, or a Markdown export
 // that differs from the rendering of the export's text (unless that text nests past the
 // structured reader's bound, which only the Markdown export, reading no text, gets past).
-inline std::string export_problem(const document::OpenedDocument& doc, const structured_export::ExportRequest& request) {
+inline std::string export_problem(EngineAnswers& answers, const structured_export::ExportRequest& request) {
   const uint32_t max_bytes = request.max_bytes.value_or(8388608);
-  auto structured_text = document::export_structured(doc, request);
-  auto markdown_text = document::export_markdown(doc, request);
+  const EngineAnswers::Answer& structured_text = answers.structured(request);
+  const EngineAnswers::Answer& markdown_text = answers.markdown(request);
   if (!structured_text.ok() || !markdown_text.ok()) {
     if (structured_text.ok() || markdown_text.ok()) return "only one of the two exports failed";
     if (!is_refusal(structured_text.error())) return "export failed: " + document::engine_error_display(structured_text.error());
@@ -82,10 +147,10 @@ inline std::set<std::string> listed_tags(std::string_view listing_text) {
   return tags;
 }
 
-inline std::string listing_problem(const document::OpenedDocument& doc) {
+inline std::string listing_problem(EngineAnswers& answers) {
   listing::ListingOptions options;
   options.stories = kEveryStory;
-  auto listed = document::list_document_controls(doc, options, nullptr);
+  const EngineAnswers::Answer& listed = answers.listing(options, nullptr);
   if (!listed.ok()) {
     return is_refusal(listed.error()) ? "" : "listing failed: " + document::engine_error_display(listed.error());
   }
@@ -93,7 +158,7 @@ inline std::string listing_problem(const document::OpenedDocument& doc) {
   for (const std::string& tag : listed_tags(listed.value())) {
     if (++tried > kTagsFoundAgain) break;
     const listing::ContentControlQuery query{listing::TagQuery{tag}};
-    auto found = document::list_document_controls(doc, options, &query);
+    const EngineAnswers::Answer& found = answers.listing(options, &query);
     if (!found.ok()) return "finding tag \"" + tag + "\" failed: " + document::engine_error_display(found.error());
     if (listed_tags(found.value()) != std::set<std::string>{tag}) return "finding tag \"" + tag + "\" found others";
   }
@@ -113,21 +178,26 @@ inline std::string answer_text(const Result<std::string, document::EngineError>&
 }
 
 // The first call whose answer differs between the two roads, empty when none.
-inline std::string road_difference(const document::OpenedDocument& doc, const structured_export::ExportRequest& request) {
+inline std::string road_difference(EngineAnswers& answers, const structured_export::ExportRequest& request) {
   using document::ExportRoad;
-  if (answer_text(document::export_structured(doc, request)) !=
-      answer_text(document::export_structured(doc, request, ExportRoad::reference)))
+  if (answer_text(answers.structured(request)) !=
+      answer_text(document::export_structured(answers.doc(), request, ExportRoad::reference)))
     return "export_structured differs from the reference road";
-  if (answer_text(document::export_markdown(doc, request)) !=
-      answer_text(document::export_markdown(doc, request, ExportRoad::reference)))
+  if (answer_text(answers.markdown(request)) !=
+      answer_text(document::export_markdown(answers.doc(), request, ExportRoad::reference)))
     return "export_markdown differs from the reference road";
   return "";
 }
 
-inline std::string listing_road_difference(const document::OpenedDocument& doc, const listing::ListingOptions& options,
+inline std::string road_difference(const document::OpenedDocument& doc, const structured_export::ExportRequest& request) {
+  EngineAnswers answers(doc);
+  return road_difference(answers, request);
+}
+
+inline std::string listing_road_difference(EngineAnswers& answers, const listing::ListingOptions& options,
                                            const listing::ContentControlQuery* query) {
-  if (answer_text(document::list_document_controls(doc, options, query)) !=
-      answer_text(document::list_document_controls(doc, options, query, document::ExportRoad::reference)))
+  if (answer_text(answers.listing(options, query)) !=
+      answer_text(document::list_document_controls(answers.doc(), options, query, document::ExportRoad::reference)))
     return query ? "find_content_controls differs from the reference road"
                  : "list_content_controls differs from the reference road";
   return "";
@@ -138,9 +208,9 @@ inline std::string listing_road_difference(const document::OpenedDocument& doc, 
 // enough that the sweep stays cheap), and the listings with and without a query.
 inline constexpr uint64_t kLargestSwept = 65536;
 
-inline std::string differential_problem(const document::OpenedDocument& doc) {
+inline std::string differential_problem(EngineAnswers& answers) {
   // A long document is compared at the default limits and at one of each kind, in one view.
-  auto body = document::export_structured(doc, structured_export::ExportRequest{});
+  const EngineAnswers::Answer& body = answers.structured(structured_export::ExportRequest{});
   const bool long_document = body.ok() && body.value().size() > kLargestSwept;
   for (structured::RevisionView view : kRevisionViews) {
     if (long_document && view != structured::RevisionView::markup) continue;
@@ -153,7 +223,7 @@ inline std::string differential_problem(const document::OpenedDocument& doc) {
           request.max_bytes = max_bytes;
           request.max_blocks = max_blocks;
           if (every_story) request.stories = kEveryStory;
-          if (std::string problem = road_difference(doc, request); !problem.empty()) return problem;
+          if (std::string problem = road_difference(answers, request); !problem.empty()) return problem;
         }
       }
     }
@@ -165,14 +235,14 @@ inline std::string differential_problem(const document::OpenedDocument& doc) {
     request.revision_view = view;
     request.stories = kEveryStory;
     request.max_bytes = 67108864;
-    auto whole = document::export_structured(doc, request);
+    const EngineAnswers::Answer& whole = answers.structured(request);
     if (!whole.ok()) continue;
     const uint64_t size = whole.value().size();
     if (size > kLargestSwept) break;
     for (uint64_t under : {0, 1, 90, 130, 170}) {
       if (size < 1024 + under) break;
       request.max_bytes = static_cast<uint32_t>(size - under);
-      if (std::string problem = road_difference(doc, request); !problem.empty())
+      if (std::string problem = road_difference(answers, request); !problem.empty())
         return problem + " " + std::to_string(under) + " bytes under the whole export";
     }
   }
@@ -181,51 +251,56 @@ inline std::string differential_problem(const document::OpenedDocument& doc) {
     listing::ListingOptions options;
     options.max_controls = max_controls;
     options.max_bytes = max_bytes;
-    if (std::string problem = listing_road_difference(doc, options, nullptr); !problem.empty())
+    if (std::string problem = listing_road_difference(answers, options, nullptr); !problem.empty())
       return problem + " at maxControls " + std::to_string(max_controls) + " maxBytes " + std::to_string(max_bytes);
   }
   for (bool every_story : {false, true}) {
     listing::ListingOptions options;
     if (every_story) options.stories = kEveryStory;
-    if (std::string problem = listing_road_difference(doc, options, nullptr); !problem.empty()) return problem;
-    auto listed = document::list_document_controls(doc, options, nullptr);
+    if (std::string problem = listing_road_difference(answers, options, nullptr); !problem.empty()) return problem;
+    const EngineAnswers::Answer& listed = answers.listing(options, nullptr);
     const std::set<std::string> tags = listed.ok() ? listed_tags(listed.value()) : std::set<std::string>{};
     for (const std::string& tag : {tags.empty() ? std::string("no such tag") : *tags.begin(), std::string("no such tag")}) {
       const listing::ContentControlQuery query{listing::TagQuery{tag}};
-      if (std::string problem = listing_road_difference(doc, options, &query); !problem.empty()) return problem;
+      if (std::string problem = listing_road_difference(answers, options, &query); !problem.empty()) return problem;
     }
   }
   return "";
 }
 
+inline std::string differential_problem(const document::OpenedDocument& doc) {
+  EngineAnswers answers(doc);
+  return differential_problem(answers);
+}
+
 // One request of the product above, chosen by `pick`, and the listing of every story: what the
 // fuzz target compares per input, so that an input costs two exports a road rather than the
 // hundred of the whole product (which the corpus test runs) and stays within its time limit.
-inline std::string sampled_differential_problem(const document::OpenedDocument& doc, uint64_t pick) {
+inline std::string sampled_differential_problem(EngineAnswers& answers, uint64_t pick) {
   structured_export::ExportRequest request;
   request.revision_view = kRevisionViews[pick % kRevisionViews.size()];
   pick /= kRevisionViews.size();
   if (pick % 2) request.stories = kEveryStory;
   request.max_bytes = (pick / 2) % 2 ? 1024u : 8388608u;
   if ((pick / 4) % 2) request.max_blocks = 5;
-  if (std::string problem = road_difference(doc, request); !problem.empty()) return problem;
+  if (std::string problem = road_difference(answers, request); !problem.empty()) return problem;
   listing::ListingOptions options;
   options.stories = kEveryStory;
-  return listing_road_difference(doc, options, nullptr);
+  return listing_road_difference(answers, options, nullptr);
 }
 
 // Every read above with the given byte limit; the first problem found, empty when none.
-inline std::string document_read_problem(const document::OpenedDocument& doc, uint32_t max_bytes) {
+inline std::string document_read_problem(EngineAnswers& answers, uint32_t max_bytes) {
   for (structured::RevisionView view : kRevisionViews) {
     for (bool every_story : {false, true}) {
       structured_export::ExportRequest request;
       request.revision_view = view;
       request.max_bytes = max_bytes;
       if (every_story) request.stories = kEveryStory;
-      if (std::string problem = export_problem(doc, request); !problem.empty()) return problem;
+      if (std::string problem = export_problem(answers, request); !problem.empty()) return problem;
     }
   }
-  return listing_problem(doc);
+  return listing_problem(answers);
 }
 
 }  // namespace qmd::testing
