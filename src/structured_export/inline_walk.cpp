@@ -95,13 +95,11 @@ class ParagraphWalk {
   }
 
   // Most items make one inline each: placed once, an inline is not moved again as the list
-  // grows (an inline with its anchor's strings is a large record). The room of `spare`, when
-  // given, is taken first.
+  // grows (an inline with its anchor's strings is a large record). The list of `spare`, when
+  // given, is taken first, its inlines kept as slots to write over: their texts' and lists' room
+  // serves this paragraph's, where each was destroyed and made again.
   void expect(size_t items, std::vector<Inline>* spare) {
-    if (spare != nullptr) {
-      out_ = std::move(*spare);
-      out_.clear();
-    }
+    if (spare != nullptr) out_ = std::move(*spare);
     out_.reserve(items);
   }
 
@@ -120,7 +118,7 @@ class ParagraphWalk {
       result_index = whole_number_member(marker, "index");
       if (!result_id || !result_index) result_id.reset();
     }
-    const size_t first = out_.size();
+    const size_t first = placed_;
 
     while (next_ < package_only_.size() && !package_only_[next_].nested &&
            package_only_[next_].position <= s.offset) {
@@ -173,8 +171,8 @@ class ParagraphWalk {
     if (result_id) {
       ResultPiece piece{*result_index, {}};
       piece.inlines.assign(std::make_move_iterator(out_.begin() + static_cast<ptrdiff_t>(first)),
-                           std::make_move_iterator(out_.end()));
-      out_.resize(first);
+                           std::make_move_iterator(out_.begin() + static_cast<ptrdiff_t>(placed_)));
+      placed_ = first;
       pieces_[*result_id].push_back(std::move(piece));
     }
     return !ctx_.stopped;
@@ -182,6 +180,8 @@ class ParagraphWalk {
 
   void finish(std::vector<Inline>& out, bool kept) {
     while (next_ < package_only_.size()) place(package_only_[next_++]);
+    // Slots no inline of this paragraph took go with the list's room to spare.
+    out_.erase(out_.begin() + static_cast<ptrdiff_t>(placed_), out_.end());
     // The texts of the items joined as they were placed; only what came otherwise may join still.
     std::vector<Inline> merged = placed_otherwise_ ? merge_adjacent_text(std::move(out_)) : std::move(out_);
     if (out.empty()) {
@@ -218,9 +218,27 @@ class ParagraphWalk {
     return text_range(view, *paragraph, state_, start, end, run_hints_[original ? 1 : 0]);
   }
 
+  // The same, written over the anchor `out` holds.
+  void range_into(Anchor& out, AnchorView view, uint32_t start, uint32_t end) {
+    if (const auto& override = state_.current_anchor_override()) {
+      out = *override;
+      return;
+    }
+    const bool original = view == AnchorView::original;
+    const ParagraphProjection* paragraph = original ? original_ : accepted_;
+    if (view == AnchorView::none || paragraph == nullptr) {
+      out = fallback();
+      return;
+    }
+    size_t& hint = run_hints_[original ? 1 : 0];
+    const uint32_t from = text_offset(*paragraph, start, hint);
+    write_range(out, state_.story_id, paragraph->paragraph_id, from, text_offset(*paragraph, end, hint),
+                view == AnchorView::original ? structured::RangeView::original : structured::RangeView::accepted);
+  }
+
   void place(const PackageOnlyInline& item) {
     if (auto converted = project_package_only_item(ctx_, fallback(), item)) {
-      out_.push_back(std::move(*converted));
+      put(std::move(*converted));
       placed_otherwise_ = true;
     }
   }
@@ -228,8 +246,8 @@ class ParagraphWalk {
   // Joins a text onto the inline before it when the list's merge would: the same marks, link and
   // revisions, and an anchor that follows on from that inline's. No inline is made for it then.
   bool joined(const ItemBase& base, std::string_view piece, uint32_t start, uint32_t end) {
-    if (!joining_ || out_.empty()) return false;
-    Inline& last = out_.back();
+    if (!joining_ || placed_ == 0) return false;
+    Inline& last = out_[placed_ - 1];
     auto* text = std::get_if<structured::TextInline>(&last.content);
     if (text == nullptr || last.marks.has_value() != (base.marks != nullptr) ||
         (base.marks != nullptr && *last.marks != *base.marks) || last.link != base.link ||
@@ -237,6 +255,16 @@ class ParagraphWalk {
       return false;
     }
     return join_text(last, piece, range(base.view, start, end));
+  }
+
+  // An inline made elsewhere takes the next slot.
+  void put(Inline&& made) {
+    if (placed_ < out_.size()) {
+      out_[placed_] = std::move(made);
+    } else {
+      out_.push_back(std::move(made));
+    }
+    ++placed_;
   }
 
   // Built in the list's own slot: an inline is a large record, which a temporary would be moved
@@ -247,6 +275,7 @@ class ParagraphWalk {
       return Inline{{}, range(base.view, start, end), base.marks_copy(), base.link, base.revisions,
                     structured::InlineKind(std::forward<Kind>(content))};
     }));
+    ++placed_;
   }
   // The item's last inline takes what the item shares instead of a copy.
   template <class Kind>
@@ -259,6 +288,18 @@ class ParagraphWalk {
                     std::move(base.revisions),
                     structured::InlineKind(std::forward<Kind>(content))};
     }));
+    ++placed_;
+  }
+
+  // A text inline (a tab without `text`) written over the next slot the last paragraph's list
+  // left, its strings and lists keeping their room; false when none is left. The item's last
+  // inline (`last`) takes what the item shares.
+  bool rewritten(ItemBase& base, std::optional<std::string_view> text, uint32_t start, uint32_t end, bool last) {
+    if (placed_ == out_.size()) return false;
+    Inline& slot = out_[placed_++];
+    range_into(slot.anchor, base.view, start, end);
+    write_text_inline(slot, base.marks, base.link, base.revisions, last, text);
+    return true;
   }
 
   // A part of a text item holding no package-only item, `units` long: text cut at its tabs.
@@ -271,7 +312,10 @@ class ParagraphWalk {
       const bool final_piece = last && tab == std::string_view::npos;
       if (!first) {
         if (!ctx_.advance(0, kInlineEstimate)) return false;
-        if (final_piece && piece.empty()) {
+        const bool takes = final_piece && piece.empty();
+        if (rewritten(base, std::nullopt, position, advanced(position, 1), takes)) {
+          // Written over a slot.
+        } else if (takes) {
           append_last(base, structured::TabInline{}, position, advanced(position, 1));
         } else {
           append(base, structured::TabInline{}, position, advanced(position, 1));
@@ -285,6 +329,8 @@ class ParagraphWalk {
         const uint32_t end = advanced(position, whole ? units : qmd::utf16_length(piece));
         if (joined(base, piece, position, end)) {
           // Joined: nothing of the item's is taken.
+        } else if (rewritten(base, piece, position, end, final_piece)) {
+          // Written over a slot.
         } else if (final_piece) {
           append_last(base, structured::TextInline{std::string(piece)}, position, end);
         } else {
@@ -347,7 +393,7 @@ class ParagraphWalk {
         structured::alternative_if<structured::ContentControlInline>(result.content) == nullptr) {
       ctx_.advance(0, measured_size(ctx_, result));
     }
-    out_.push_back(std::move(result));
+    put(std::move(result));
     placed_otherwise_ = true;
   }
 
@@ -367,6 +413,7 @@ class ParagraphWalk {
   // comes are dropped with the paragraph.
   std::unordered_map<int64_t, std::vector<ResultPiece>> pieces_;
   std::vector<Inline> out_;
+  size_t placed_ = 0;  // the inlines of the paragraph; the slots after them are room to write over
   // Where the last range of each view was found among its paragraph's runs (accepted, original).
   std::array<size_t, 2> run_hints_{};
   bool joining_ = true;  // whether a text may join the inline before it as it is placed
@@ -467,24 +514,25 @@ size_t run_at(std::span<const ProjectedRun> runs, uint32_t position, size_t hint
 
 }  // namespace
 
+uint32_t text_offset(const ParagraphProjection& paragraph, uint32_t position, size_t& hint) {
+  const size_t at = run_at(paragraph.runs, position, hint);
+  if (at == paragraph.runs.size()) return 0;
+  hint = at;
+  const ProjectedRun& run = paragraph.runs[at];
+  return advanced(run.text_offset, std::min<uint64_t>(position - run.position, run.length));
+}
+
 structured::Anchor text_range(AnchorView view, const ParagraphProjection& paragraph, const StoryState& state,
                               uint32_t start, uint32_t end, size_t& hint) {
-  const auto offset = [&](uint32_t position) -> uint32_t {
-    const size_t at = run_at(paragraph.runs, position, hint);
-    if (at == paragraph.runs.size()) return 0;
-    hint = at;
-    const ProjectedRun& run = paragraph.runs[at];
-    return advanced(run.text_offset, std::min<uint64_t>(position - run.position, run.length));
-  };
   // Made in its place in the anchor and its texts copied in: a range made first and moved into
   // the anchor copied each of its three texts twice, for every inline.
   Anchor anchor(std::in_place_type<structured::TextRange>);
   auto& range = *std::get_if<structured::TextRange>(&anchor);
   range.story = state.story_id;
   range.start.para_id = paragraph.paragraph_id;
-  range.start.offset = offset(start);
+  range.start.offset = text_offset(paragraph, start, hint);
   range.end.para_id = paragraph.paragraph_id;
-  range.end.offset = offset(end);
+  range.end.offset = text_offset(paragraph, end, hint);
   range.view = view == AnchorView::original ? structured::RangeView::original : structured::RangeView::accepted;
   return anchor;
 }

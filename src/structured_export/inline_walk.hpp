@@ -58,6 +58,9 @@ structured::Anchor paragraph_text_range(AnchorView view, const ParagraphProjecti
 // ranges made in story order.
 structured::Anchor text_range(AnchorView view, const ParagraphProjection& paragraph, const StoryState& state,
                               uint32_t start, uint32_t end, size_t& hint);
+// The offset in the paragraph's visible text of story position `position`, the run looked for
+// from `hint` on and left there.
+uint32_t text_offset(const ParagraphProjection& paragraph, uint32_t position, size_t& hint);
 
 // A text range over [start, end) in the view's paragraph, unless an override stands for it;
 // `fallback()` when the view is none or has no paragraph, called only then: the paragraph's

@@ -34,6 +34,45 @@ bool join_text(Inline& last, std::string_view text, const structured::Anchor& an
   return true;
 }
 
+void write_range(structured::Anchor& out, const std::string& story, const std::string& para_id, uint32_t start,
+                 uint32_t end, structured::RangeView view) {
+  auto* held = std::get_if<TextRange>(&out);
+  TextRange& range = held != nullptr ? *held : out.emplace<TextRange>();
+  range.story = story;
+  range.start.para_id = para_id;
+  range.start.offset = start;
+  range.end.para_id = para_id;
+  range.end.offset = end;
+  range.view = view;
+}
+
+void write_text_inline(Inline& slot, const std::vector<structured::FormattingMark>* marks,
+                       json::Boxed<structured::Link>& link, std::vector<structured::Revision>& revisions, bool take,
+                       std::optional<std::string_view> text) {
+  slot.id.clear();
+  if (marks == nullptr) {
+    slot.marks.reset();
+  } else if (slot.marks) {
+    *slot.marks = *marks;
+  } else {
+    slot.marks.emplace(*marks);
+  }
+  if (take) {
+    slot.link = std::move(link);
+    slot.revisions = std::move(revisions);
+  } else {
+    slot.link = link;
+    slot.revisions = revisions;
+  }
+  if (!text) {
+    slot.content.emplace<structured::TabInline>();
+  } else if (auto* kept = std::get_if<TextInline>(&slot.content)) {
+    kept->text.assign(*text);
+  } else {
+    slot.content.emplace<TextInline>(TextInline{std::string(*text)});
+  }
+}
+
 std::vector<Inline> merge_adjacent_text(std::vector<Inline> inlines) {
   // Merged in place: each inline that starts a new text is moved down to follow the last kept.
   size_t kept = 0;

@@ -130,6 +130,24 @@ std::string nested_inline_controls(int depth) {
   return package_of("<w:p>" + inner + "</w:p>");
 }
 
+// Paragraphs whose inlines differ in every field from those of the paragraph before them (marks,
+// link, revisions, kind, text length): the Markdown export writes a paragraph's inlines over the
+// records the one before it left.
+std::string changing_looks() {
+  const std::string bold = R"(<w:r><w:rPr><w:b/><w:u w:val="double"/></w:rPr><w:t>bold and underlined, at some length</w:t></w:r>)";
+  const std::string tabbed = "<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:tab/></w:r>";
+  const std::string link = R"(<w:hyperlink r:id="rIdL" w:tooltip="tip"><w:r><w:t>a link</w:t></w:r></w:hyperlink>)";
+  const std::string inserted = R"(<w:ins w:id="1" w:author="A"><w:r><w:t>inserted text</w:t></w:r></w:ins>)";
+  const std::string deleted = R"(<w:del w:id="2" w:author="B"><w:r><w:delText>deleted</w:delText></w:r></w:del>)";
+  const std::string plain = "<w:r><w:t>plain</w:t></w:r>";
+  const auto p = [](const std::string& runs) { return "<w:p>" + runs + "</w:p>"; };
+  return package_of(p(bold + tabbed + link + inserted + deleted + bold) + p(plain) + p(inserted + link + bold) +
+                        p(tabbed) + "<w:p/>" + p(deleted + plain + tabbed + link) + p(bold) + p(link),
+                    {},
+                    R"(<Relationship Id="rIdL" Type=")" + std::string(kRel) +
+                        R"(hyperlink" Target="https://example.com/a" TargetMode="External"/>)");
+}
+
 // A long body: paragraphs with Markdown punctuation, a tagged control and a table every 50.
 std::string long_document(int paragraphs) {
   std::string body;
@@ -211,6 +229,7 @@ TEST(DocumentReads, PackagesWrittenHere) {
       {"tables nested 40 deep", nested_tables(40)},
       {"inline controls nested 40 deep", nested_inline_controls(40)},
       {"long document", long_document(2000)},
+      {"paragraphs of changing looks", changing_looks()},
       {"headers sharing a part", headers_sharing_a_part()},
       {"no control, one header", package_of(para("sdt is only text here") + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/></w:sectPr>",
                                             {{"word/header1.xml", part("w:hdr", para("head"))}},
