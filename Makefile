@@ -99,7 +99,8 @@ SANITIZER_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=4 -DQMD_LAYER_BATCH_d
 # load 15 to 21, where the model's units alone took 1.3 times their time in the first build.
 # The light layers go five or six to an object, the model's light units five (its units of 10 s or
 # more alone, RELEASE_MODEL_ALONE: its ten light units took 30.6 s of CPU two to an object and 25.6
-# five, the heavier of the two 14.6 s), and the module's light units five (QMD_LAYER_BATCH_python,
+# five, the heavier of the two 14.6 s; the drawing records' members, compiled once in
+# run_drawing_items.cpp, took its five from 22.6 to 30.0 s), and the module's light units five (QMD_LAYER_BATCH_python,
 # src/python/CMakeLists.txt); the reader's units four, its inline content reader alone (its 56 units
 # compiled three to an object and four side by side, one core each at load 17: 268 and 253 s of
 # CPU, the heaviest four 23.6 s), and the unions and the units under 9 s alone in a cold build at
@@ -111,7 +112,7 @@ SANITIZER_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=4 -DQMD_LAYER_BATCH_d
 RELEASE_DEBUG_INFO ?= -g0
 RELEASE_CXX_FLAGS = -O2 $(RELEASE_DEBUG_INFO) -DNDEBUG
 RELEASE_MODEL_ALONE := block_formatting_json chart_json document_json drawing_image_json drawing_shape_json \
-  formatting_json package_json parsed_document run_json story_content \
+  formatting_json package_json parsed_document run_drawing_items run_json story_content \
   story_content_json story_inline_json style_numbering_json
 RELEASE_ALONE := build_input/drawing_blocks_json.cpp build_input/table_records_json.cpp \
   control_listing/control_records_json.cpp control_listing/story_walk.cpp display_list/primitive_json.cpp \

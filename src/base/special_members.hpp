@@ -40,6 +40,14 @@
     return static_cast<const T::variant&>(a) == static_cast<const T::variant&>(b); \
   }
 
+// A record with a default constructor beside them, for the records that are not built as
+// aggregates (their builders set their members one by one): with its default constructor
+// inline and defaulted, `T{}` still zeroes what has no initialiser. The comparison is defined
+// apart, with QMD_COMPARISON_DEFINED.
+#define QMD_RECORD_MEMBERS_DECLARED(T) \
+  T() = default;                       \
+  QMD_SPECIAL_MEMBERS_DECLARED(T)
+
 // A record built as an aggregate (designated initialisers) keeps its implicit copies, moves and
 // destruction, since declaring any of them would end aggregate initialisation or its moves; its
 // comparison, which instantiates every member's, is still compiled once in the family's source.

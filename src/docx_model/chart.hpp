@@ -17,6 +17,7 @@
 
 #include "docx_model/chart_labels.hpp"
 #include "docx_model/drawing_image.hpp"
+#include "base/special_members.hpp"
 
 namespace qmd::docx {
 
@@ -46,7 +47,7 @@ struct ChartSeries {
   std::optional<ChartNumbers> bubble_sizes;
   std::optional<ChartDataLabels> data_labels;
   std::optional<ChartLine> line;
-  friend bool operator==(const ChartSeries&, const ChartSeries&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(ChartSeries);
 };
 
 struct ChartAxis {
@@ -76,7 +77,7 @@ struct ChartAxis {
   std::optional<ChartLine> minor_gridline_line;
   std::optional<ChartTextProperties> text;
   std::optional<ChartLine> line;
-  friend bool operator==(const ChartAxis&, const ChartAxis&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(ChartAxis);
 };
 
 // One chart-type element of the plot area.
@@ -139,7 +140,7 @@ struct Chart {
   std::optional<double> relative_height;
   // The whole w:drawing holding a chart placed in the text: the XML writer replays it.
   std::optional<std::string> drawing_xml;
-  friend bool operator==(const Chart&, const Chart&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(Chart);
 };
 
 // The chart entries of the document root: (key, chart) pairs in insertion order, each key once.

@@ -8,6 +8,7 @@
 
 #include "docx_model/run_formatting_colors.hpp"
 #include "docx_model/text_formatting.hpp"
+#include "base/special_members.hpp"
 
 namespace qmd::docx {
 
@@ -86,7 +87,7 @@ struct SdtProperties {
   std::optional<SdtDataBinding> data_binding;
   std::optional<std::string> raw_properties_xml;      // the whole w:sdtPr, for what is not modelled
   std::optional<std::string> raw_end_properties_xml;  // the whole w:sdtEndPr
-  friend bool operator==(const SdtProperties&, const SdtProperties&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(SdtProperties);
 };
 
 }  // namespace qmd::docx

@@ -15,6 +15,7 @@
 #include "docx_model/run_formatting_colors.hpp"
 #include "json/shared.hpp"
 #include "opc/media.hpp"
+#include "base/special_members.hpp"
 
 namespace qmd::docx {
 
@@ -205,7 +206,7 @@ struct Image {
   std::optional<ImageRotationBounds> rotation_bounds;
   OptionalBox<ImageHyperlink> hyperlink;
   std::optional<ImagePadding> effect_extent;
-  friend bool operator==(const Image&, const Image&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(Image);
 };
 
 // The box a picture of `size` covers once turned by the rotation of `transform`; absent when it

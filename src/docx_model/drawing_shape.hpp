@@ -13,6 +13,7 @@
 #include "docx_model/drawing_image.hpp"
 #include "docx_model/drawing_paint.hpp"
 #include "json/value.hpp"
+#include "base/special_members.hpp"
 
 namespace qmd::docx {
 
@@ -178,6 +179,9 @@ struct Shape {
   std::optional<bool> decorative;
   std::optional<bool> hidden;
   std::optional<double> relative_height;
+  Shape() = default;
+  QMD_COPIES_DECLARED(Shape);
+  // In the record: it holds a list of itself (story_content.cpp says why).
   friend bool operator==(const Shape&, const Shape&) = default;
 };
 

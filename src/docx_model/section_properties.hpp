@@ -49,7 +49,7 @@ struct SectionProperties {
   std::optional<DocumentGrid> doc_grid;
   std::optional<double> paper_src_first;
   std::optional<double> paper_src_other;
-  QMD_COMPARISON_DECLARED(SectionProperties);
+  QMD_RECORD_MEMBERS_DECLARED(SectionProperties);
 };
 QMD_BOX_MEMBERS_DECLARED(SectionProperties);
 

@@ -21,10 +21,15 @@ QMD_COMPARISON_DEFINED(ComplexField)
 QMD_COMPARISON_DEFINED(Hyperlink)
 QMD_COMPARISON_DEFINED(InlineSdt)
 QMD_COMPARISON_DEFINED(TrackedInline)
+QMD_SPECIAL_MEMBERS_DEFINED(Paragraph)
 QMD_COMPARISON_DEFINED(Paragraph)
 QMD_COMPARISON_DEFINED(BlockSdt)
 QMD_COMPARISON_DEFINED(TableCell)
 QMD_COMPARISON_DEFINED(TableRow)
 QMD_COMPARISON_DEFINED(Table)
+
+// Content control properties: some thirty members, copied with every control a story holds.
+QMD_SPECIAL_MEMBERS_DEFINED(SdtProperties)
+QMD_COMPARISON_DEFINED(SdtProperties)
 
 }  // namespace qmd::docx

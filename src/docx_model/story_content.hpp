@@ -170,7 +170,7 @@ struct Paragraph {
   OptionalBox<ListRendering> list_rendering;
   std::optional<bool> rendered_page_break_before;
   OptionalBox<SectionProperties> section_properties;  // the section this paragraph ends
-  QMD_COMPARISON_DECLARED(Paragraph);
+  QMD_RECORD_MEMBERS_DECLARED(Paragraph);
 };
 
 // ---------------------------------------------------------------------------

@@ -175,7 +175,11 @@ TEST(ChartSeriesJson, Readers) {
 
   // A slot without a value survives the compact text, the value and the canonical value.
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  ChartSeries series{.values = {1, nan, 3}, .color = "#4472C4", .index = nan, .x_values = ChartNumbers{nan}};
+  ChartSeries series;
+  series.values = {1, nan, 3};
+  series.color = "#4472C4";
+  series.index = nan;
+  series.x_values = ChartNumbers{nan};
   EXPECT_EQ(json::to_json_text(series),
             R"({"categories":[],"values":[1.0,null,3.0],"color":"#4472C4","index":null,"xValues":[null]})");
   auto canonical = json::to_canonical_value(series);
@@ -226,10 +230,19 @@ TEST(ChartAxisJson, Readers) {
       {"false", "invalid type: boolean `false`, expected struct ChartAxis"},
   });
 
-  const ChartAxis nan_unit{.axis_type = "value", .major_unit = std::numeric_limits<double>::quiet_NaN()};
+  const ChartAxis nan_unit = [&] {
+    ChartAxis built;
+    built.axis_type = "value";
+    built.major_unit = std::numeric_limits<double>::quiet_NaN();
+    return built;
+  }();
   EXPECT_EQ(json::to_json_text(nan_unit), R"({"axisType":"value","majorUnit":null,"reversed":false,"hidden":false,)"
                                           R"("majorGridlines":false,"minorGridlines":false})");
-  EXPECT_EQ(*json::read_json_value<ChartAxis>(json::to_json_value(nan_unit)), ChartAxis{.axis_type = "value"});
+  EXPECT_EQ(*json::read_json_value<ChartAxis>(json::to_json_value(nan_unit)), [&] {
+    ChartAxis built;
+    built.axis_type = "value";
+    return built;
+  }());
 }
 
 TEST(ChartPlotGroupJson, PlotGroupsAxisPairsAndLegends) {

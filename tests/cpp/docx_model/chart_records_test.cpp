@@ -76,7 +76,10 @@ TEST(ChartJson, Readers) {
       {"1.5", "invalid type: floating point `1.5`, expected struct Chart"},
   });
 
-  Chart nan_height{.type = "chart", .chart_type = "bar", .relative_height = std::numeric_limits<double>::quiet_NaN()};
+  Chart nan_height;
+  nan_height.type = "chart";
+  nan_height.chart_type = "bar";
+  nan_height.relative_height = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(json::to_json_text(nan_height),
             R"({"type":"chart","chartType":"bar","series":[],"plotGroups":[],"relativeHeight":null})");
   EXPECT_FALSE(json::read_json_text<Chart>(json::to_json_text(nan_height))->relative_height.has_value());
@@ -84,9 +87,19 @@ TEST(ChartJson, Readers) {
 
 // A chart placed in the text is the payload of the run content kind "chart".
 TEST(ChartJson, RunContentHoldsAChart) {
-  Chart chart{.type = "chart", .chart_type = "column", .r_id = "rId5", .path = "word/charts/chart2.xml"};
+  Chart chart;
+  chart.type = "chart";
+  chart.chart_type = "column";
+  chart.r_id = "rId5";
+  chart.path = "word/charts/chart2.xml";
   chart.plot_groups.push_back(ChartPlotGroup{.chart_type = "column", .axis_ids = {"1", "2"}, .vary_colors = false});
-  chart.plot_groups[0].series.push_back(ChartSeries{.categories = {"a"}, .values = {2}, .color = "#ED7D31"});
+  chart.plot_groups[0].series.push_back([&] {
+    ChartSeries built;
+    built.categories = {"a"};
+    built.values = {2};
+    built.color = "#ED7D31";
+    return built;
+  }());
   chart.series = chart.plot_groups[0].series;
   chart.drawing_xml = "<w:drawing><wp:inline/></w:drawing>";
 
@@ -116,9 +129,27 @@ TEST(ChartJson, RunContentHoldsAChart) {
 
 // Each chart part is kept under its path and under the path without "word/", in that order.
 TEST(ChartEntries, TwoKeysPerChartInInsertionOrder) {
-  const Chart first{.type = "chart", .chart_type = "bar", .path = "word/charts/chart1.xml"};
-  const Chart second{.type = "chart", .chart_type = "pie", .path = "word/charts/chart2.xml"};
-  const Chart replaced{.type = "chart", .chart_type = "line", .path = "word/charts/chart1.xml"};
+  const Chart first = [&] {
+    Chart built;
+    built.type = "chart";
+    built.chart_type = "bar";
+    built.path = "word/charts/chart1.xml";
+    return built;
+  }();
+  const Chart second = [&] {
+    Chart built;
+    built.type = "chart";
+    built.chart_type = "pie";
+    built.path = "word/charts/chart2.xml";
+    return built;
+  }();
+  const Chart replaced = [&] {
+    Chart built;
+    built.type = "chart";
+    built.chart_type = "line";
+    built.path = "word/charts/chart1.xml";
+    return built;
+  }();
   DocumentPackage package;
   ChartEntriesBuilder builder(package.chart_entries);
   builder.add_part("word/charts/chart1.xml", first);
@@ -192,19 +223,60 @@ struct ChartGenerator : FieldGenerator {
     return l;
   }
   std::optional<ChartDataLabels> maybe_labels() { return maybe<ChartDataLabels>([&] { return labels(2); }); }
+  // Each member drawn in declaration order, as the generator's sequence has always given them.
   ChartSeries series() {
-    return ChartSeries{text(), texts(), numbers(), any_text(), number(), number(), text(), text(), text(),
-                       maybe<std::vector<std::string>>([&] { return texts(); }),
-                       maybe<std::vector<ChartPoint>>([&] {
-                         return list<ChartPoint>([&] { return ChartPoint{number(), number(), any_text()}; });
-                       }),
-                       text(), maybe<ChartMarker>([&] { return ChartMarker{text(), number(), text()}; }), flag(),
-                       maybe_numbers(), maybe_numbers(), maybe_labels(), line()};
+    ChartSeries s;
+    s.name = text();
+    s.categories = texts();
+    s.values = numbers();
+    s.color = any_text();
+    s.index = number();
+    s.order = number();
+    s.category_formula = text();
+    s.value_formula = text();
+    s.value_format = text();
+    s.axis_ids = maybe<std::vector<std::string>>([&] { return texts(); });
+    s.points = maybe<std::vector<ChartPoint>>([&] {
+      return list<ChartPoint>([&] { return ChartPoint{number(), number(), any_text()}; });
+    });
+    s.grouping = text();
+    s.marker = maybe<ChartMarker>([&] { return ChartMarker{text(), number(), text()}; });
+    s.smooth = flag();
+    s.x_values = maybe_numbers();
+    s.bubble_sizes = maybe_numbers();
+    s.data_labels = maybe_labels();
+    s.line = line();
+    return s;
   }
   ChartAxis axis() {
-    return ChartAxis{text(), text(), number(), number(), maybe<std::vector<std::string>>([&] { return texts(); }),
-                     any_text(), text(), text(), text(), number(), text(), number(), number(), number(), coin(),
-                     text(), text(), text(), text(), coin(), coin(), coin(), line(), line(), text_properties(), line()};
+    ChartAxis a;
+    a.id = text();
+    a.title = text();
+    a.min = number();
+    a.max = number();
+    a.labels = maybe<std::vector<std::string>>([&] { return texts(); });
+    a.axis_type = any_text();
+    a.position = text();
+    a.cross_axis_id = text();
+    a.crosses = text();
+    a.crosses_at = number();
+    a.cross_between = text();
+    a.major_unit = number();
+    a.minor_unit = number();
+    a.logarithmic_base = number();
+    a.reversed = coin();
+    a.number_format = text();
+    a.major_tick_mark = text();
+    a.minor_tick_mark = text();
+    a.tick_label_position = text();
+    a.hidden = coin();
+    a.major_gridlines = coin();
+    a.minor_gridlines = coin();
+    a.major_gridline_line = line();
+    a.minor_gridline_line = line();
+    a.text = text_properties();
+    a.line = line();
+    return a;
   }
   ChartPlotGroup plot_group() {
     return ChartPlotGroup{text(), text(), number(), number(), texts(), list<ChartSeries>([&] { return series(); }),
@@ -212,7 +284,12 @@ struct ChartGenerator : FieldGenerator {
                           coin(), flag(), maybe_labels()};
   }
   Chart chart() {
-    Chart c{.type = any_text(), .chart_type = any_text(), .r_id = text(), .path = text(), .title = text()};
+    Chart c;
+    c.type = any_text();
+    c.chart_type = any_text();
+    c.r_id = text();
+    c.path = text();
+    c.title = text();
     c.legend = maybe<ChartLegend>([&] { return ChartLegend{text(), coin(), coin(), text_properties()}; });
     c.series = list<ChartSeries>([&] { return series(); });
     c.axes = maybe<ChartAxes>([&] {

@@ -54,7 +54,14 @@ TEST(DocumentGoldenTexts, NotesHeaders) {
   });
 }
 
-const SectionProperties kPortrait{.orientation = "portrait"};
+SectionProperties section_with(void (*set)(SectionProperties&)) {
+  SectionProperties s;
+  set(s);
+  return s;
+}
+
+const SectionProperties kPortrait = section_with([](SectionProperties& s) { s.orientation = "portrait"; });
+const SectionProperties kNoGutter = section_with([](SectionProperties& s) { s.gutter = 0; });
 const std::string kMinimalComment =
     R"({"id":1.0,"author":"A","content":[],"status":"","paletteIndex":0.0,"blockContent":[]})";
 
@@ -74,7 +81,7 @@ TEST(DocumentGoldenTexts, DocumentBody) {
              R"({"id":"s2","properties":{"orientation":"portrait"},"content":[{"type":"paragraph","content":[]}]})"),
       golden("ParsedDocumentBody",
              ParsedDocumentBody{kOneParagraph, std::vector<SectionContentRange>{{std::nullopt, {}, 0, 1}},
-                                SectionProperties{.gutter = 0}, kBindings,
+                                kNoGutter, kBindings,
                                 std::vector<Comment>{{.id = 1, .author = "A"}}},
              R"({"content":[{"type":"paragraph","content":[]}],)"
              R"("sections":[{"properties":{},"contentStart":0,"contentEnd":1}],)"
@@ -83,7 +90,7 @@ TEST(DocumentGoldenTexts, DocumentBody) {
                  kMinimalComment + "]}"),
       golden("DocumentBody",
              DocumentBody{kOneParagraph, std::vector<Section>{{std::nullopt, {}, kOneParagraph}},
-                          SectionProperties{.gutter = 0}, kBindings, std::vector<Comment>{{.id = 1, .author = "A"}}},
+                          kNoGutter, kBindings, std::vector<Comment>{{.id = 1, .author = "A"}}},
              R"({"content":[{"type":"paragraph","content":[]}],)"
              R"("sections":[{"properties":{},"content":[{"type":"paragraph","content":[]}]}],)"
              R"("finalSectionProperties":{"gutter":0.0},)"

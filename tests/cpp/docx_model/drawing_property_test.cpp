@@ -258,10 +258,14 @@ TEST(DrawingProperty, GeneratedRecordsSurviveEveryForm) {
 
 // A shape inside a scene inside a shape, several times over, keeps every level.
 TEST(DrawingProperty, ShapesNestThroughScenes) {
-  Shape shape{.type = "shape", .shape_type = "rect"};
+  Shape shape;
+  shape.type = "shape";
+  shape.shape_type = "rect";
   for (int level = 0; level < 8; ++level) {
     DrawingSceneNode leaf{.kind = "shape", .shape = shape};
-    Shape group{.type = "shape", .shape_type = "group"};
+    Shape group;
+    group.type = "shape";
+    group.shape_type = "group";
     group.scene = DrawingScene{.version = 1, .root = DrawingSceneNode{.kind = "group", .children = std::vector{leaf}}};
     group.children = std::vector<Shape>{shape};
     shape = std::move(group);
@@ -273,11 +277,20 @@ TEST(DrawingProperty, ShapesNestThroughScenes) {
 // The deepest scenes the drawing readers build, as nested groups of nodes and as groups of shapes,
 // travel inside a paragraph's run through every form.
 TEST(DrawingProperty, ScenesAtTheReadersCeiling) {
-  DrawingSceneNode node{.kind = "shape", .shape = Shape{.type = "shape", .shape_type = "rect"}};
-  Shape shape{.type = "shape", .shape_type = "rect"};
+  DrawingSceneNode node{.kind = "shape", .shape = [&] {
+    Shape built;
+    built.type = "shape";
+    built.shape_type = "rect";
+    return built;
+  }()};
+  Shape shape;
+  shape.type = "shape";
+  shape.shape_type = "rect";
   for (size_t level = 1; level < kMaxDrawingSceneLevels; ++level) {
     node = DrawingSceneNode{.kind = "group", .children = std::vector{node}};
-    Shape group{.type = "shape", .shape_type = "group"};
+    Shape group;
+    group.type = "shape";
+    group.shape_type = "group";
     group.children = std::vector{shape};
     shape = std::move(group);
   }

@@ -247,7 +247,9 @@ TEST(DrawingShape, RequiredKeysListsAndNesting) {
   });
 
   // Every member present: the 27 keys in declaration order.
-  Shape shape{.type = "shape", .shape_type = "textBox"};
+  Shape shape;
+  shape.type = "shape";
+  shape.shape_type = "textBox";
   shape.text_box = true;
   shape.id = "4";
   shape.name = "Text Box 4";
@@ -334,7 +336,11 @@ TEST(DrawingRecords, CanonicalValues) {
   }
   EXPECT_EQ(canonical_text(GradientFill{.type = "linear"}),
             canonical_text(json::parse_value(R"({"type":"linear","stops":[]})").value()));
-  EXPECT_EQ(canonical_text(Shape{.children = std::vector<Shape>{}}),
+  EXPECT_EQ(canonical_text([&] {
+    Shape built;
+    built.children = std::vector<Shape>{};
+    return built;
+  }()),
             canonical_text(json::parse_value(R"({"type":"","shapeType":"","size":{"width":0.0,"height":0.0},)"
                                              R"("children":[]})").value()));
   EXPECT_EQ(canonical_text(ImagePosition{}),

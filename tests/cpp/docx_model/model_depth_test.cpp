@@ -46,14 +46,27 @@ Chart labelled_chart() {
       .index = 0, .runs = std::vector<ChartLabelRun>{ChartLabelRun::field("VALUE")},
       .labels = ChartDataLabels{.text = ChartTextProperties{.bold = true}}}};
   ChartPlotGroup group{.chart_type = "bar", .axis_ids = {"1", "2"}};
-  group.series.push_back(ChartSeries{.categories = {"a"}, .values = {1}, .color = "#4472C4", .data_labels = labels});
-  return Chart{.type = "chart", .chart_type = "bar", .plot_groups = {group}, .drawing_xml = "<w:drawing/>"};
+  group.series.push_back([&] {
+    ChartSeries built;
+    built.categories = {"a"};
+    built.values = {1};
+    built.color = "#4472C4";
+    built.data_labels = labels;
+    return built;
+  }());
+  Chart built;
+  built.type = "chart";
+  built.chart_type = "bar";
+  built.plot_groups = {group};
+  built.drawing_xml = "<w:drawing/>";
+  return built;
 }
 
 // Tables nested in table cells as deep as the readers go, the innermost cell holding a
 // paragraph with a chart.
 std::vector<BlockContent> deepest_blocks() {
-  Paragraph innermost{.para_id = "00000001"};
+  Paragraph innermost;
+  innermost.para_id = "00000001";
   ModelRun run;
   run.content = {ChartRunItem(labelled_chart())};
   innermost.content.push_back(ParagraphContentItem(InlineNode(std::move(run))));
@@ -155,11 +168,19 @@ Chart nested_labels_chart(int levels, int extra) {
   }
   ChartPlotGroup group;
   if (extra == 2) {
-    group.series.push_back(ChartSeries{.data_labels = std::move(labels)});
+    group.series.push_back([&] {
+      ChartSeries built;
+      built.data_labels = std::move(labels);
+      return built;
+    }());
   } else {
     group.data_labels = std::move(labels);
   }
-  return Chart{.type = "chart", .chart_type = "bar", .plot_groups = {std::move(group)}};
+  Chart built;
+  built.type = "chart";
+  built.chart_type = "bar";
+  built.plot_groups = {std::move(group)};
+  return built;
 }
 
 // The chart whose value nests exactly `depth` levels.

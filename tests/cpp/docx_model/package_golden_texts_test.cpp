@@ -55,7 +55,12 @@ DocumentPackage every_package_member() {
   p.endnote_separators = std::vector<Note>{Note{.type = "endnote", .id = 0, .note_type = "continuationSeparator"}};
   p.relationship_entries = {{"rId3", opc::Relationship{"rId3", "t", "styles.xml"}}};
   p.media_entries = {{"media/image1.png", media_entry()}};
-  p.chart_entries = {{"word/charts/chart1.xml", Chart{.type = "chart", .chart_type = "pie"}}};
+  p.chart_entries = {{"word/charts/chart1.xml", [&] {
+    Chart built;
+    built.type = "chart";
+    built.chart_type = "pie";
+    return built;
+  }()}};
   return p;
 }
 

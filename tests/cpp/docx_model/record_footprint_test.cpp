@@ -91,7 +91,8 @@ TEST(RecordFootprint, AChangeThroughARecordStillSharedLeavesEveryOtherHolderAlon
   EXPECT_EQ(run, before);
   EXPECT_TRUE(run.formatting.shares_with(before.formatting));
 
-  Paragraph paragraph{.p_pr_ins = TrackedChangeInfo{1, "A", std::nullopt}};
+  Paragraph paragraph;
+  paragraph.p_pr_ins = TrackedChangeInfo{1, "A", std::nullopt};
   Paragraph edited = paragraph;
   edited.p_pr_ins->author = "B";
   EXPECT_EQ(std::as_const(paragraph).p_pr_ins->author, "A");

@@ -50,39 +50,41 @@ TEST(SectionGoldenTexts, NoteProperties) {
 }
 
 SectionProperties every_section_properties_member() {
-  return SectionProperties{.section_id = "s1",
-                           .page_width = 12240,
-                           .page_height = 15840,
-                           .orientation = "landscape",
-                           .margin_top = 1440,
-                           .margin_bottom = -1080,
-                           .margin_left = 1800,
-                           .margin_right = 1260,
-                           .header_distance = 720,
-                           .footer_distance = 708,
-                           .gutter = 360,
-                           .column_count = 2,
-                           .column_space = 425,
-                           .equal_width = false,
-                           .separator = true,
-                           .columns = std::vector<Column>{{.width = 5000}},
-                           .footnote_columns = 3,
-                           .section_start = "oddPage",
-                           .vertical_align = "center",
-                           .bidi = false,
-                           .header_references = StoryReferenceList(std::vector<StoryReference>{{"default", "rId1"}}),
-                           .footer_references = StoryReferenceList(std::vector<StoryReference>{{"even", "rId2"}}),
-                           .title_pg = true,
-                           .even_and_odd_headers = false,
-                           .line_numbers = LineNumbering{.count_by = 10},
-                           .page_numbering = PageNumberingProperties{.format = "decimal"},
-                           .page_borders = PageBorders{.z_order = "front"},
-                           .background = SectionBackground{.theme_color = "accent6"},
-                           .footnote_pr = NoteProperties{.position = "pageBottom"},
-                           .endnote_pr = NoteProperties{.position = "docEnd"},
-                           .doc_grid = DocumentGrid{.type = "lines"},
-                           .paper_src_first = 7,
-                           .paper_src_other = 15};
+  SectionProperties s;
+  s.section_id = "s1";
+  s.page_width = 12240;
+  s.page_height = 15840;
+  s.orientation = "landscape";
+  s.margin_top = 1440;
+  s.margin_bottom = -1080;
+  s.margin_left = 1800;
+  s.margin_right = 1260;
+  s.header_distance = 720;
+  s.footer_distance = 708;
+  s.gutter = 360;
+  s.column_count = 2;
+  s.column_space = 425;
+  s.equal_width = false;
+  s.separator = true;
+  s.columns = std::vector<Column>{{.width = 5000}};
+  s.footnote_columns = 3;
+  s.section_start = "oddPage";
+  s.vertical_align = "center";
+  s.bidi = false;
+  s.header_references = StoryReferenceList(std::vector<StoryReference>{{"default", "rId1"}});
+  s.footer_references = StoryReferenceList(std::vector<StoryReference>{{"even", "rId2"}});
+  s.title_pg = true;
+  s.even_and_odd_headers = false;
+  s.line_numbers = LineNumbering{.count_by = 10};
+  s.page_numbering = PageNumberingProperties{.format = "decimal"};
+  s.page_borders = PageBorders{.z_order = "front"};
+  s.background = SectionBackground{.theme_color = "accent6"};
+  s.footnote_pr = NoteProperties{.position = "pageBottom"};
+  s.endnote_pr = NoteProperties{.position = "docEnd"};
+  s.doc_grid = DocumentGrid{.type = "lines"};
+  s.paper_src_first = 7;
+  s.paper_src_other = 15;
+  return s;
 }
 
 TEST(SectionGoldenTexts, SectionProperties) {

@@ -41,20 +41,44 @@ void expect_outcomes(const std::vector<Case>& cases) {
 
 ModelRun text_run(std::string text) { return ModelRun{.content = {TextItem{std::move(text), std::nullopt}}}; }
 
+// Content control properties of one kind and nothing else.
+SdtProperties sdt_typed(std::string type) {
+  SdtProperties properties;
+  properties.sdt_type = std::move(type);
+  return properties;
+}
+
 SdtProperties every_sdt_property() {
-  return SdtProperties{.sdt_type = "dropDownList", .id = 12, .alias = "A", .tag = "t", .lock = "sdtLocked",
-                       .placeholder = "DefaultPlaceholder", .showing_placeholder = false, .date_format = "d/M",
-                       .list_items = std::vector<SdtListItem>{{"One", "1"}, {"", ""}}, .checked = true,
-                       .run_properties = TextFormatting{.italic = true}, .temporary = false, .label = 3,
-                       .tab_index = 4294967295.0, .multi_line = true,
-                       .date_state = SdtDateState{"2024-01-02", "d", "en-US", "gregorian", "dateTime"},
-                       .list_last_value = "1", .checked_state = SdtCheckboxGlyph{"2612", "MS Gothic"},
-                       .unchecked_state = SdtCheckboxGlyph{}, .gallery = SdtGalleryState{"Tables", "General", true},
-                       .appearance = "tags", .color = ColorValue{.rgb = "FF0000"},
-                       .control_state = SdtControlState{"1", false, 0, "1", true, false},
-                       .repeating_section = false, .repeating_section_item = true,
-                       .data_binding = SdtDataBinding{"/a[1]", "{X}", "xmlns:a='u'"},
-                       .raw_properties_xml = "<w:sdtPr/>", .raw_end_properties_xml = "<w:sdtEndPr/>"};
+  SdtProperties built;
+  built.sdt_type = "dropDownList";
+  built.id = 12;
+  built.alias = "A";
+  built.tag = "t";
+  built.lock = "sdtLocked";
+  built.placeholder = "DefaultPlaceholder";
+  built.showing_placeholder = false;
+  built.date_format = "d/M";
+  built.list_items = std::vector<SdtListItem>{{"One", "1"}, {"", ""}};
+  built.checked = true;
+  built.run_properties = TextFormatting{.italic = true};
+  built.temporary = false;
+  built.label = 3;
+  built.tab_index = 4294967295.0;
+  built.multi_line = true;
+  built.date_state = SdtDateState{"2024-01-02", "d", "en-US", "gregorian", "dateTime"};
+  built.list_last_value = "1";
+  built.checked_state = SdtCheckboxGlyph{"2612", "MS Gothic"};
+  built.unchecked_state = SdtCheckboxGlyph{};
+  built.gallery = SdtGalleryState{"Tables", "General", true};
+  built.appearance = "tags";
+  built.color = ColorValue{.rgb = "FF0000"};
+  built.control_state = SdtControlState{"1", false, 0, "1", true, false};
+  built.repeating_section = false;
+  built.repeating_section_item = true;
+  built.data_binding = SdtDataBinding{"/a[1]", "{X}", "xmlns:a='u'"};
+  built.raw_properties_xml = "<w:sdtPr/>";
+  built.raw_end_properties_xml = "<w:sdtEndPr/>";
+  return built;
 }
 
 // One inline node of every member, nested where a member holds others.
@@ -91,17 +115,22 @@ std::vector<InlineNode> every_inline_node() {
 }
 
 Paragraph full_paragraph() {
-  Paragraph p{.para_id = "1A2B3C4D", .repeated_para_id = true, .para_id_attribute = "x:paraId",
-              .source_ordinal = 0, .text_id = "77777777",
-              .extra_attributes = {RawAttribute{"w:rsidR", "00AB"}, RawAttribute{"xmlns:q", "urn:q"}},
-              .formatting = ParagraphFormatting{.style_id = "Heading1"},
-              .property_changes = std::vector<ParagraphPropertyChange>{},
-              .p_pr_ins = TrackedChangeInfo{1, "A", "2024"}, .p_pr_del = TrackedChangeInfo{2, "B", std::nullopt},
-              .list_rendering = ListRendering{.marker = "%1.", .level = 0, .num_id = 3, .num_fmt = "decimal",
-                                              .marker_color = ColorValue{.auto_ = true},
-                                              .level_num_fmts = {"decimal"}, .abstract_num_id = 1},
-              .rendered_page_break_before = true,
-              .section_properties = SectionProperties{}};
+  Paragraph p;
+  p.para_id = "1A2B3C4D";
+  p.repeated_para_id = true;
+  p.para_id_attribute = "x:paraId";
+  p.source_ordinal = 0;
+  p.text_id = "77777777";
+  p.extra_attributes = {RawAttribute{"w:rsidR", "00AB"}, RawAttribute{"xmlns:q", "urn:q"}};
+  p.formatting = ParagraphFormatting{.style_id = "Heading1"};
+  p.property_changes = std::vector<ParagraphPropertyChange>{};
+  p.p_pr_ins = TrackedChangeInfo{1, "A", "2024"};
+  p.p_pr_del = TrackedChangeInfo{2, "B", std::nullopt};
+  p.list_rendering = ListRendering{.marker = "%1.", .level = 0, .num_id = 3, .num_fmt = "decimal",
+                                   .marker_color = ColorValue{.auto_ = true}, .level_num_fmts = {"decimal"},
+                                   .abstract_num_id = 1};
+  p.rendered_page_break_before = true;
+  p.section_properties = SectionProperties{};
   for (InlineNode& node : every_inline_node()) p.content.emplace_back(std::move(node));
   p.content.emplace_back(TrackedInline{"moveTo", TrackedChangeInfo{5, "C", std::nullopt}, every_inline_node()});
   p.content.emplace_back(RangeStart{"moveToRangeStart", 6, "move1"});
@@ -184,13 +213,27 @@ TEST(FieldRecordsJson, NestedRecordsNameThemselvesWhenRefused) {
 
 TEST(ContentControlJson, PropertiesAndTheirRefusals) {
   expect_round_trip(every_sdt_property());
-  expect_round_trip(SdtProperties{.sdt_type = "checkbox", .checked_state = SdtCheckboxGlyph{std::nullopt, "F"}});
-  EXPECT_EQ(json::to_json_text(SdtProperties{.sdt_type = "checkbox",
-                                             .checked_state = SdtCheckboxGlyph{std::nullopt, "F"}}),
+  expect_round_trip([&] {
+    SdtProperties built;
+    built.sdt_type = "checkbox";
+    built.checked_state = SdtCheckboxGlyph{std::nullopt, "F"};
+    return built;
+  }());
+  EXPECT_EQ(json::to_json_text([&] {
+    SdtProperties built;
+    built.sdt_type = "checkbox";
+    built.checked_state = SdtCheckboxGlyph{std::nullopt, "F"};
+    return built;
+  }()),
             R"({"sdtType":"checkbox","checkedState":{"font":"F"}})");
-  const SdtProperties nan_label{.sdt_type = "x", .label = std::numeric_limits<double>::quiet_NaN()};
+  const SdtProperties nan_label = [&] {
+    SdtProperties built;
+    built.sdt_type = "x";
+    built.label = std::numeric_limits<double>::quiet_NaN();
+    return built;
+  }();
   EXPECT_EQ(json::to_json_text(nan_label), R"({"sdtType":"x","label":null})");
-  EXPECT_EQ(*json::read_json_text<SdtProperties>(json::to_json_text(nan_label)), SdtProperties{.sdt_type = "x"});
+  EXPECT_EQ(*json::read_json_text<SdtProperties>(json::to_json_text(nan_label)), sdt_typed("x"));
   expect_outcomes<SdtProperties>({
       {R"({"sdtType":"plainText","unknown":{"deep":[1]}})", R"(ok {"sdtType":"plainText"})"},
       {R"({"id":12,"sdtType":"date"})", R"(ok {"sdtType":"date","id":12.0})"},
@@ -206,7 +249,7 @@ TEST(ContentControlJson, PropertiesAndTheirRefusals) {
 }
 
 TEST(ContentControlJson, BlockControls) {
-  const BlockSdt control{.type = "custom", .properties = SdtProperties{.sdt_type = "group"},
+  const BlockSdt control{.type = "custom", .properties = sdt_typed("group"),
                          .content = {BlockContent(Paragraph{})}};
   expect_round_trip(control);
   EXPECT_EQ(json::to_json_text(control),
@@ -250,18 +293,34 @@ TEST(TrackedInlineJson, ItemsThroughTheParagraphContent) {
 TEST(ParagraphJson, Writers) {
   EXPECT_EQ(json::to_json_text(Paragraph{}), R"({"type":"paragraph","content":[]})");
   EXPECT_EQ(json::value_to_text(json::to_json_value(Paragraph{})), R"({"content":[],"type":"paragraph"})");
-  const Paragraph one_attribute{.extra_attributes = {RawAttribute{"w:rsidR", "1"}}};
+  const Paragraph one_attribute = [&] {
+    Paragraph built;
+    built.extra_attributes = {RawAttribute{"w:rsidR", "1"}};
+    return built;
+  }();
   EXPECT_EQ(json::to_json_text(one_attribute),
             R"({"type":"paragraph","extraAttributes":[{"name":"w:rsidR","value":"1"}],"content":[]})");
-  const Paragraph empty_changes{.property_changes = std::vector<ParagraphPropertyChange>{}};
+  const Paragraph empty_changes = [&] {
+    Paragraph built;
+    built.property_changes = std::vector<ParagraphPropertyChange>{};
+    return built;
+  }();
   EXPECT_EQ(json::to_json_text(empty_changes), R"({"type":"paragraph","propertyChanges":[],"content":[]})");
-  EXPECT_EQ(json::to_json_text(Paragraph{.source_ordinal = 12}),
+  EXPECT_EQ(json::to_json_text([&] {
+    Paragraph built;
+    built.source_ordinal = 12;
+    return built;
+  }()),
             R"({"type":"paragraph","sourceOrdinal":12,"content":[]})");
 }
 
 TEST(ParagraphJson, RoundTrips) {
   expect_round_trip(Paragraph{});
-  expect_round_trip(Paragraph{.property_changes = std::vector<ParagraphPropertyChange>{}});
+  expect_round_trip([&] {
+    Paragraph built;
+    built.property_changes = std::vector<ParagraphPropertyChange>{};
+    return built;
+  }());
   expect_round_trip(full_paragraph());
   ASSERT_TRUE(json::to_canonical_value(full_paragraph()).ok());
 }
@@ -391,11 +450,15 @@ TEST(BlockContentJson, ListsAndTheUnionsOrder) {
 // A block content control whose content also reads as paragraph content (none, or raw XML
 // only) stays a content control: reading it as a paragraph would lose its properties.
 TEST(BlockContentJson, ContentControlsAreNotReadAsParagraphs) {
-  const BlockSdt empty{.properties = SdtProperties{.sdt_type = "richText", .tag = "keep"}};
-  const BlockSdt raw_only{.properties = SdtProperties{.sdt_type = "group"},
+  const BlockSdt empty{.properties = [&] {
+    SdtProperties built;
+    built.sdt_type = "richText";
+    built.tag = "keep";
+    return built;
+  }()};
+  const BlockSdt raw_only{.properties = sdt_typed("group"),
                           .content = {BlockContent(RawInlineXml{.xml = "<w:bookmarkStart/>"})}};
-  const BlockSdt with_paragraph{.properties = SdtProperties{.sdt_type = "richText"},
-                                .content = {BlockContent(Paragraph{})}};
+  const BlockSdt with_paragraph{.properties = sdt_typed("richText"), .content = {BlockContent(Paragraph{})}};
   for (const BlockSdt& control : {empty, raw_only, with_paragraph}) {
     const BlockContent block(control);
     expect_round_trip(block);

@@ -108,35 +108,44 @@ TEST(StoryGoldenTexts, InlineItems) {
   });
 }
 
+// Content control properties of one kind and nothing else.
+SdtProperties sdt_typed(std::string type) {
+  SdtProperties properties;
+  properties.sdt_type = std::move(type);
+  return properties;
+}
+
 SdtProperties every_sdt_properties_member() {
-  return SdtProperties{.sdt_type = "dropDownList",
-                       .id = 12,
-                       .alias = "Choice",
-                       .tag = "choice-tag",
-                       .lock = "sdtLocked",
-                       .placeholder = "DefaultPlaceholder",
-                       .showing_placeholder = false,
-                       .date_format = "d/M/yyyy",
-                       .list_items = std::vector<SdtListItem>{{"One", "1"}},
-                       .checked = true,
-                       .run_properties = TextFormatting{.italic = true},
-                       .temporary = false,
-                       .label = 3,
-                       .tab_index = 4,
-                       .multi_line = true,
-                       .date_state = SdtDateState{.calendar = "hebrew"},
-                       .list_last_value = "1",
-                       .checked_state = SdtCheckboxGlyph{.value = "2612"},
-                       .unchecked_state = SdtCheckboxGlyph{.value = "2610"},
-                       .gallery = SdtGalleryState{.unique = true},
-                       .appearance = "tags",
-                       .color = ColorValue{.rgb = "FF0000"},
-                       .control_state = SdtControlState{.selected_index = 0},
-                       .repeating_section = false,
-                       .repeating_section_item = true,
-                       .data_binding = SdtDataBinding{.xpath = "/a[1]"},
-                       .raw_properties_xml = "<w:sdtPr/>",
-                       .raw_end_properties_xml = "<w:sdtEndPr/>"};
+  SdtProperties built;
+  built.sdt_type = "dropDownList";
+  built.id = 12;
+  built.alias = "Choice";
+  built.tag = "choice-tag";
+  built.lock = "sdtLocked";
+  built.placeholder = "DefaultPlaceholder";
+  built.showing_placeholder = false;
+  built.date_format = "d/M/yyyy";
+  built.list_items = std::vector<SdtListItem>{{"One", "1"}};
+  built.checked = true;
+  built.run_properties = TextFormatting{.italic = true};
+  built.temporary = false;
+  built.label = 3;
+  built.tab_index = 4;
+  built.multi_line = true;
+  built.date_state = SdtDateState{.calendar = "hebrew"};
+  built.list_last_value = "1";
+  built.checked_state = SdtCheckboxGlyph{.value = "2612"};
+  built.unchecked_state = SdtCheckboxGlyph{.value = "2610"};
+  built.gallery = SdtGalleryState{.unique = true};
+  built.appearance = "tags";
+  built.color = ColorValue{.rgb = "FF0000"};
+  built.control_state = SdtControlState{.selected_index = 0};
+  built.repeating_section = false;
+  built.repeating_section_item = true;
+  built.data_binding = SdtDataBinding{.xpath = "/a[1]"};
+  built.raw_properties_xml = "<w:sdtPr/>";
+  built.raw_end_properties_xml = "<w:sdtEndPr/>";
+  return built;
 }
 
 TEST(StoryGoldenTexts, ContentControlProperties) {
@@ -216,7 +225,7 @@ TEST(StoryGoldenTexts, InlineContent) {
              R"("target":"_blank","history":true,"docLocation":"loc",)"
              R"("children":[{"type":"run","content":[{"type":"text","text":"go"}]}],)"
              R"("structuredChildren":[{"type":"bookmarkEnd","id":1.0}]})"),
-      golden("InlineSdt", InlineSdt{.properties = SdtProperties{.sdt_type = "richText"}, .content = link_text},
+      golden("InlineSdt", InlineSdt{.properties = sdt_typed("richText"), .content = link_text},
              R"({"type":"inlineSdt","properties":{"sdtType":"richText"},)"
              R"("content":[{"type":"run","content":[{"type":"text","text":"go"}]}]})"),
       golden("InlineNode", InlineNode(Boxed<RawInlineXml>(RawInlineXml{.xml = "<w:smartTag/>"})),
@@ -228,21 +237,25 @@ TEST(StoryGoldenTexts, InlineContent) {
 }
 
 Paragraph every_paragraph_member() {
-  Paragraph p{.para_id = "1A2B3C4D",
-              .repeated_para_id = true,
-              .para_id_attribute = "w15:paraId",
-              .source_ordinal = 12,
-              .text_id = "0F0F0F0F",
-              .extra_attributes = {RawAttribute{"w:rsidR", "00AB12CD"}},
-              .formatting = ParagraphFormatting{.style_id = "Body"},
-              .property_changes = std::vector<ParagraphPropertyChange>{{.type = "paragraphPropertyChange",
-                                                                        .info = by(1, "A")}},
-              .p_pr_ins = by(2, "B"),
-              .p_pr_del = by(3, "C"),
-              .list_rendering = ListRendering{.marker = "-", .num_id = 1, .is_bullet = true, .num_fmt = "bullet",
-                                              .level_num_fmts = {"bullet"}},
-              .rendered_page_break_before = true,
-              .section_properties = SectionProperties{.section_start = "continuous"}};
+  Paragraph p;
+  p.para_id = "1A2B3C4D";
+  p.repeated_para_id = true;
+  p.para_id_attribute = "w15:paraId";
+  p.source_ordinal = 12;
+  p.text_id = "0F0F0F0F";
+  p.extra_attributes = {RawAttribute{"w:rsidR", "00AB12CD"}};
+  p.formatting = ParagraphFormatting{.style_id = "Body"};
+  p.property_changes = std::vector<ParagraphPropertyChange>{{.type = "paragraphPropertyChange", .info = by(1, "A")}};
+  p.p_pr_ins = by(2, "B");
+  p.p_pr_del = by(3, "C");
+  p.list_rendering =
+      ListRendering{.marker = "-", .num_id = 1, .is_bullet = true, .num_fmt = "bullet", .level_num_fmts = {"bullet"}};
+  p.rendered_page_break_before = true;
+  p.section_properties = [] {
+    SectionProperties s;
+    s.section_start = "continuous";
+    return s;
+  }();
   p.content = {InlineNode(text_run("a")), TrackedInline{"deletion", by(4, "D"), {}},
                RangeStart{"moveToRangeStart", 5, "m"}, RangeEnd{"moveToRangeEnd", 5},
                CommentRange{"commentRangeEnd", 6, std::nullopt}};
@@ -265,7 +278,7 @@ TEST(StoryGoldenTexts, Blocks) {
              R"("levelNumFmts":["bullet"]},"renderedPageBreakBefore":true,)"
              R"("sectionProperties":{"sectionStart":"continuous"}})"),
       golden("BlockSdt",
-             BlockSdt{.type = "blockSdt", .properties = SdtProperties{.sdt_type = "group"},
+             BlockSdt{.type = "blockSdt", .properties = sdt_typed("group"),
                       .content = {BlockContent(Paragraph{})}},
              R"({"type":"blockSdt","properties":{"sdtType":"group"},"content":[{"type":"paragraph","content":[]}]})"),
       golden("TableCell",

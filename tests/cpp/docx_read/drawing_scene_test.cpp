@@ -128,7 +128,12 @@ TEST(SceneNodes, GroupsBecomeNestedShapes) {
   empty_shape.kind = "shape";
   DrawingSceneNode member;
   member.kind = "shape";
-  member.shape = Shape{.type = "shape", .shape_type = "ellipse"};
+  member.shape = [&] {
+    Shape built;
+    built.type = "shape";
+    built.shape_type = "ellipse";
+    return built;
+  }();
   DrawingSceneNode inner;
   inner.kind = "group";
   inner.children = std::vector<DrawingSceneNode>{member};

@@ -288,59 +288,113 @@ TEST(BorderWriter, Goldens) {
   }
 }
 
+// A section record with what `set` gives it.
+template <class Set>
+SectionProperties section(Set set) {
+  SectionProperties s;
+  set(s);
+  return s;
+}
+
 TEST(SectionPropertiesWriter, Goldens) {
   const BorderSpec single{"single"};
   const Case<SectionProperties> cases[] = {
       {{}, ""},
-      {{.section_id = "s1", .orientation = "portrait", .column_count = 1, .equal_width = std::nullopt,
-        .separator = false, .footnote_columns = 1, .bidi = false, .title_pg = false, .even_and_odd_headers = false,
-        .page_borders = PageBorders{.display = "allPages"}, .background = SectionBackground{.theme_color = "x"}},
+      {section([&](SectionProperties& s) {
+         s.section_id = "s1";
+         s.orientation = "portrait";
+         s.column_count = 1;
+         s.equal_width = std::nullopt;
+         s.separator = false;
+         s.footnote_columns = 1;
+         s.bidi = false;
+         s.title_pg = false;
+         s.even_and_odd_headers = false;
+         s.page_borders = PageBorders{.display = "allPages"};
+         s.background = SectionBackground{.theme_color = "x"};
+       }),
        ""},
-      {{.page_width = 12240.4, .page_height = 15840}, R"(<w:sectPr><w:pgSz w:w="12240" w:h="15840"/></w:sectPr>)"},
-      {{.orientation = "landscape"}, R"(<w:sectPr><w:pgSz w:orient="landscape"/></w:sectPr>)"},
-      {{.page_width = 1, .orientation = "Landscape"}, R"(<w:sectPr><w:pgSz w:w="1"/></w:sectPr>)"},
-      {{.column_count = 2, .column_space = 720}, R"(<w:sectPr><w:cols w:num="2" w:space="720"></w:cols></w:sectPr>)"},
-      {{.column_count = 1, .equal_width = false},
+      {section([&](SectionProperties& s) {
+         s.page_width = 12240.4;
+         s.page_height = 15840;
+       }), R"(<w:sectPr><w:pgSz w:w="12240" w:h="15840"/></w:sectPr>)"},
+      {section([&](SectionProperties& s) {
+         s.orientation = "landscape";
+       }), R"(<w:sectPr><w:pgSz w:orient="landscape"/></w:sectPr>)"},
+      {section([&](SectionProperties& s) {
+         s.page_width = 1;
+         s.orientation = "Landscape";
+       }), R"(<w:sectPr><w:pgSz w:w="1"/></w:sectPr>)"},
+      {section([&](SectionProperties& s) {
+         s.column_count = 2;
+         s.column_space = 720;
+       }), R"(<w:sectPr><w:cols w:num="2" w:space="720"></w:cols></w:sectPr>)"},
+      {section([&](SectionProperties& s) { s.column_count = 1; s.equal_width = false; }),
        R"(<w:sectPr><w:cols w:equalWidth="0"></w:cols></w:sectPr>)"},
-      {{.separator = true, .columns = std::vector<Column>{{}, {3000.5, std::nullopt}, {std::nullopt, 0}}},
+      {section([&](SectionProperties& s) {
+         s.separator = true;
+         s.columns = std::vector<Column>{{}, {3000.5, std::nullopt}, {std::nullopt, 0}};
+       }),
        R"(<w:sectPr><w:cols w:sep="1"><w:col /><w:col w:w="3001"/><w:col w:space="0"/></w:cols></w:sectPr>)"},
-      {{.columns = std::vector<Column>{}}, ""},
-      {{.vertical_align = "center", .title_pg = true},
+      {section([&](SectionProperties& s) { s.columns = std::vector<Column>{}; }), ""},
+      {section([&](SectionProperties& s) { s.vertical_align = "center"; s.title_pg = true; }),
        R"(<w:sectPr><w:vAlign w:val="center"/><w:titlePg/></w:sectPr>)"},
-      {{.footnote_pr = NoteProperties{.num_start = 1}},
+      {section([&](SectionProperties& s) { s.footnote_pr = NoteProperties{.num_start = 1}; }),
        R"(<w:sectPr><w:footnotePr><w:numStart w:val="1"/></w:footnotePr></w:sectPr>)"},
-      {{.footnote_pr = NoteProperties{.position = "", .custom_number_format = "x",
-                                      .separators = std::vector<NoteSeparatorReference>{{}}}},
+      {section([&](SectionProperties& s) {
+         s.footnote_pr = NoteProperties{.position = "", .custom_number_format = "x",
+                                        .separators = std::vector<NoteSeparatorReference>{{}}};
+       }),
        ""},
-      {{.endnote_pr = NoteProperties{.position = "docEnd", .num_fmt = "lowerRoman", .num_start = 2.5, .num_restart = "eachSect"}},
+      {section([&](SectionProperties& s) {
+         s.endnote_pr =
+             NoteProperties{.position = "docEnd", .num_fmt = "lowerRoman", .num_start = 2.5, .num_restart = "eachSect"};
+       }),
        R"(<w:sectPr><w:endnotePr><w:pos w:val="docEnd"/><w:numFmt w:val="lowerRoman"/><w:numStart w:val="2.5"/>)"
        R"(<w:numRestart w:val="eachSect"/></w:endnotePr></w:sectPr>)"},
-      {{.page_numbering = PageNumberingProperties{}}, "<w:sectPr><w:pgNumType/></w:sectPr>"},
-      {{.page_numbering = PageNumberingProperties{3, "lowerRoman", 1, "colon"}},
+      {section([&](SectionProperties& s) {
+         s.page_numbering = PageNumberingProperties{};
+       }), "<w:sectPr><w:pgNumType/></w:sectPr>"},
+      {section([&](SectionProperties& s) { s.page_numbering = PageNumberingProperties{3, "lowerRoman", 1, "colon"}; }),
        R"(<w:sectPr><w:pgNumType w:fmt="lowerRoman" w:start="3" w:chapStyle="1" w:chapSep="colon"/></w:sectPr>)"},
-      {{.doc_grid = DocumentGrid{.line_pitch = 360}}, R"(<w:sectPr><w:docGrid w:linePitch="360"/></w:sectPr>)"},
-      {{.doc_grid = DocumentGrid{.type = ""}}, ""},
-      {{.doc_grid = DocumentGrid{"lines", 312.5, -0.5}},
+      {section([&](SectionProperties& s) {
+         s.doc_grid = DocumentGrid{.line_pitch = 360};
+       }), R"(<w:sectPr><w:docGrid w:linePitch="360"/></w:sectPr>)"},
+      {section([&](SectionProperties& s) { s.doc_grid = DocumentGrid{.type = ""}; }), ""},
+      {section([&](SectionProperties& s) { s.doc_grid = DocumentGrid{"lines", 312.5, -0.5}; }),
        R"(<w:sectPr><w:docGrid w:type="lines" w:linePitch="312.5" w:charSpace="-0.5"/></w:sectPr>)"},
-      {{.line_numbers = LineNumbering{.restart = ""}}, ""},
-      {{.line_numbers = LineNumbering{1, 5, 360.5, "newPage"}},
+      {section([&](SectionProperties& s) { s.line_numbers = LineNumbering{.restart = ""}; }), ""},
+      {section([&](SectionProperties& s) { s.line_numbers = LineNumbering{1, 5, 360.5, "newPage"}; }),
        R"(<w:sectPr><w:lnNumType w:countBy="5" w:start="1" w:distance="361" w:restart="newPage"/></w:sectPr>)"},
-      {{.paper_src_first = 7.5}, R"(<w:sectPr><w:paperSrc w:first="7.5"/></w:sectPr>)"},
-      {{.section_start = "nextPage", .even_and_odd_headers = true},
+      {section([&](SectionProperties& s) {
+         s.paper_src_first = 7.5;
+       }), R"(<w:sectPr><w:paperSrc w:first="7.5"/></w:sectPr>)"},
+      {section([&](SectionProperties& s) { s.section_start = "nextPage"; s.even_and_odd_headers = true; }),
        R"(<w:sectPr><w:type w:val="nextPage"/><w:evenAndOddHeaders/></w:sectPr>)"},
-      {{.footnote_columns = 2.5, .bidi = true},
+      {section([&](SectionProperties& s) { s.footnote_columns = 2.5; s.bidi = true; }),
        R"(<w:sectPr><w15:footnoteColumns w:val="3"/><w:bidi/></w:sectPr>)"},
-      {{.page_borders = PageBorders{.top = single, .bottom = single, .left = BorderSpec{"double"}, .right = single,
-                                    .display = "firstPage", .offset_from = "page", .z_order = ""}},
+      {section([&](SectionProperties& s) {
+         s.page_borders = PageBorders{.top = single, .bottom = single, .left = BorderSpec{"double"}, .right = single,
+                                      .display = "firstPage", .offset_from = "page", .z_order = ""};
+       }),
        R"(<w:sectPr><w:pgBorders w:display="firstPage" w:offsetFrom="page"><w:top w:val="single"/>)"
        R"(<w:left w:val="double"/><w:bottom w:val="single"/><w:right w:val="single"/></w:pgBorders></w:sectPr>)"},
-      {{.margin_top = 1440, .margin_bottom = -720.5, .margin_left = 0, .margin_right = 1e21, .header_distance = 708,
-        .footer_distance = kNaN, .gutter = 0},
+      {section([&](SectionProperties& s) {
+         s.margin_top = 1440;
+         s.margin_bottom = -720.5;
+         s.margin_left = 0;
+         s.margin_right = 1e21;
+         s.header_distance = 708;
+         s.footer_distance = kNaN;
+         s.gutter = 0;
+       }),
        R"(<w:sectPr><w:pgMar w:top="1440" w:right="1e+21" w:bottom="-720" w:left="0" w:header="708" w:footer="0" )"
        R"(w:gutter="0"/></w:sectPr>)"},
       // Header references first, whatever their types, then footer references.
-      {{.header_references = StoryReferenceList(std::vector<StoryReference>{{"even", "rId1"}, {"", ""}}),
-        .footer_references = StoryReferenceList(std::vector<StoryReference>{{"default", "r&2"}})},
+      {section([&](SectionProperties& s) {
+         s.header_references = StoryReferenceList(std::vector<StoryReference>{{"even", "rId1"}, {"", ""}});
+         s.footer_references = StoryReferenceList(std::vector<StoryReference>{{"default", "r&2"}});
+       }),
        R"(<w:sectPr><w:headerReference w:type="even" r:id="rId1"/><w:headerReference w:type="" r:id=""/>)"
        R"(<w:footerReference w:type="default" r:id="r&amp;2"/></w:sectPr>)"},
   };
@@ -417,7 +471,8 @@ TEST(ParagraphPropertiesWriter, MarkSectionAndChange) {
   const TrackedChangeInfo deleted{2, "Del", "2024-01-01"};
   const ParagraphFormatting bold{.run_properties = TextFormatting{.bold = true}};
   const ParagraphFormatting empty_marks{.run_properties = TextFormatting{.language = RunLanguage{.latin = "en"}}};
-  const SectionProperties section{.page_width = 100};
+  SectionProperties section;
+  section.page_width = 100;
   const ParagraphFormatting centred{.alignment = "center"};
   const std::vector<ParagraphPropertyChange> changes = {
       {"paragraphPropertyChange", {3, "   ", " 2024 "}, std::nullopt, json::Shared<ParagraphFormatting>(centred)},
