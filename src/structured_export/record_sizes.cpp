@@ -112,17 +112,7 @@ uint64_t text(std::string_view s) {
 uint64_t text(const std::string& s) { return text(std::string_view(s)); }
 uint64_t text(const std::optional<std::string>& s) { return s ? text(*s) : kNull; }
 
-// Most numbers measured are offsets and indexes of a few digits: they are told by comparisons
-// rather than divisions.
-uint64_t number(uint64_t v) {
-  if (v < 10) return 1;
-  if (v < 100) return 2;
-  if (v < 1000) return 3;
-  if (v < 10000) return 4;
-  uint64_t digits = 5;
-  for (v /= 100000; v != 0; v /= 10) ++digits;
-  return digits;
-}
+uint64_t number(uint64_t v) { return decimal_digits(v); }
 
 uint64_t boolean(bool b) { return b ? 4 : 5; }
 

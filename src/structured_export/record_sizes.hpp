@@ -28,4 +28,16 @@ MeasuredBlock measure_block_with_id_length(const structured::Block& block, size_
 uint64_t inline_size(const structured::Inline& item);
 uint64_t diagnostic_size(const structured::Diagnostic& diagnostic);
 
+// How many digits `v` takes in decimal. Most numbers measured are offsets and indexes of a few
+// digits: they are told by comparisons rather than divisions.
+inline uint64_t decimal_digits(uint64_t v) {
+  if (v < 10) return 1;
+  if (v < 100) return 2;
+  if (v < 1000) return 3;
+  if (v < 10000) return 4;
+  uint64_t digits = 5;
+  for (v /= 100000; v != 0; v /= 10) ++digits;
+  return digits;
+}
+
 }  // namespace qmd::structured_export

@@ -36,12 +36,6 @@ uint64_t diagnostics_size(const WalkContext& ctx, const std::vector<Diagnostic>&
   return size;
 }
 
-size_t decimal_digits(size_t v) {
-  size_t digits = 1;
-  for (; v >= 10; v /= 10) ++digits;
-  return digits;
-}
-
 // The diagnostics that travelled with a block leave the pending counts with it.
 void release_pending_counts(WalkContext& ctx, const std::vector<Diagnostic>& diagnostics) {
   for (const Diagnostic& d : diagnostics) {
