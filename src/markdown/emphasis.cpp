@@ -154,6 +154,25 @@ void copy_form(char* to, std::string_view form) {
   }
 }
 
+// The marks a text asks for, each once, in list order (so the first is innermost), hidden text
+// left out, with the set of them.
+struct WantedMarks {
+  std::array<uint8_t, kForms.size()> order{};
+  size_t count = 0;
+  uint32_t set = 0;
+};
+
+WantedMarks wanted_marks(const std::vector<structured::FormattingMark>& marks) {
+  WantedMarks w;
+  for (const auto& m : marks) {
+    const auto index = static_cast<uint8_t>(m.index());
+    if (index == kHidden || (w.set & (1u << index))) continue;
+    w.set |= 1u << index;
+    w.order[w.count++] = index;
+  }
+  return w;
+}
+
 }  // namespace
 
 void EmphasisTrack::close_open(size_t at) {
@@ -167,15 +186,10 @@ void EmphasisTrack::close_open(size_t at) {
 void EmphasisTrack::change_to(size_t at, const std::vector<structured::FormattingMark>& marks) {
   const size_t offset = at - base_;
   // The wanted marks, each once, in list order (so the first is innermost).
-  std::array<uint8_t, kForms.size()> order{};
-  size_t count = 0;
-  uint32_t wanted = 0;
-  for (const auto& m : marks) {
-    const auto index = static_cast<uint8_t>(m.index());
-    if (index == kHidden || (wanted & (1u << index))) continue;
-    wanted |= 1u << index;
-    order[count++] = index;
-  }
+  const WantedMarks w = wanted_marks(marks);
+  const auto& order = w.order;
+  const size_t count = w.count;
+  const uint32_t wanted = w.set;
   if (open_.empty()) {
     // Nothing to close or keep: the marks open as they come, the first innermost.
     for (size_t i = count; i-- > 0;) {
@@ -205,16 +219,10 @@ bool EmphasisTrack::settle_alone(std::string_view buffer, const std::vector<stru
   if (!open_.empty() || (!events_.empty() && events_.back().offset >= at)) return false;
   const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
   if (!ascii(first) || !ascii(last)) return false;
-  // The marks as change_to would open them: each once, the list's first innermost.
-  std::array<uint8_t, kForms.size()> order{};
-  size_t count = 0;
-  uint32_t wanted = 0;
-  for (const auto& m : marks) {
-    const auto index = static_cast<uint8_t>(m.index());
-    if (index == kHidden || (wanted & (1u << index))) continue;
-    wanted |= 1u << index;
-    order[count++] = index;
-  }
+  // The marks as change_to would open them.
+  const WantedMarks w = wanted_marks(marks);
+  const auto& order = w.order;
+  const size_t count = w.count;
   // The text's first and last characters are ASCII, so their escapes (a backslash before an
   // ASCII punctuation character) leave the classes the delimiters meet as they are.
   const std::string_view text(buffer.data() + base_, at);
