@@ -129,27 +129,16 @@ TEST(ChartJson, RunContentHoldsAChart) {
 
 // Each chart part is kept under its path and under the path without "word/", in that order.
 TEST(ChartEntries, TwoKeysPerChartInInsertionOrder) {
-  const Chart first = [&] {
+  const auto chart = [](std::string kind, std::string path) {
     Chart built;
     built.type = "chart";
-    built.chart_type = "bar";
-    built.path = "word/charts/chart1.xml";
+    built.chart_type = std::move(kind);
+    built.path = std::move(path);
     return built;
-  }();
-  const Chart second = [&] {
-    Chart built;
-    built.type = "chart";
-    built.chart_type = "pie";
-    built.path = "word/charts/chart2.xml";
-    return built;
-  }();
-  const Chart replaced = [&] {
-    Chart built;
-    built.type = "chart";
-    built.chart_type = "line";
-    built.path = "word/charts/chart1.xml";
-    return built;
-  }();
+  };
+  const Chart first = chart("bar", "word/charts/chart1.xml");
+  const Chart second = chart("pie", "word/charts/chart2.xml");
+  const Chart replaced = chart("line", "word/charts/chart1.xml");
   DocumentPackage package;
   ChartEntriesBuilder builder(package.chart_entries);
   builder.add_part("word/charts/chart1.xml", first);
