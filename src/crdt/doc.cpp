@@ -32,6 +32,11 @@ uint32_t DocState::new_nested(TypeKind kind, uint32_t parent, uint64_t item_cloc
   return index;
 }
 
+DocState::~DocState() {
+  // The blocks of values read in place go after the types whole, each value destroyed once there.
+  for (TypeNode& node : types) node.entries.drop_for_teardown();
+}
+
 void DocState::delete_type(uint32_t type) {
   // Nesting may be as deep as callers made it: walk it with a stack of our own.
   std::vector<uint32_t> pending{type};
@@ -120,13 +125,13 @@ void DocState::fill_new_map(uint32_t map, std::span<std::pair<std::string, Value
 }
 
 const SharedValues* DocState::fill_prepared_map(uint32_t map, const PreparedEntries& prepared,
-                                                std::span<Value> own, const SharedValues* known) {
+                                                std::span<Value> own, const SharedValues* known, bool in_place) {
   assert(!types[map].root && types[map].item_clock >= clock_at_start);
   EntryTable& table = types[map].entries;
   // Shared values found before for the same prepared entries: those passed every check below but
   // the embed's own count.
   if (known != nullptr && own.size() == prepared.own.size() && table.size() == 0) {
-    table.fill_shared(table_arena, *known, own, take_clocks(prepared.entries.size()));
+    table.fill_shared(table_arena, *known, own, take_clocks(prepared.entries.size()), in_place);
     return known;
   }
   const auto& shared = prepared.entries;
@@ -155,7 +160,7 @@ const SharedValues* DocState::fill_prepared_map(uint32_t map, const PreparedEntr
     return nullptr;
   }
   const uint64_t first = take_clocks(shared.size());
-  table.fill_shared(table_arena, *known, own, first);
+  table.fill_shared(table_arena, *known, own, first, in_place);
   return known;
 }
 

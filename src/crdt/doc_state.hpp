@@ -214,12 +214,20 @@ class EntryTable {
   void fill_sorted(TableArena& arena, const KeySequence& keys, std::span<std::pair<std::string, Value>> entries,
                    uint64_t first_clock);
   // The same for the entries of `shared`, whose values the table reads there but at its own
-  // indices, where it holds the values of `own` (one per own index, in order), taken.
-  void fill_shared(TableArena& arena, const SharedValues& shared, std::span<Value> own, uint64_t first_clock);
+  // indices, where it holds the values of `own` (one per own index, in order): taken, or with
+  // `in_place` read where they lie, in room the document keeps (DocState::own_value_blocks) as
+  // long as the table.
+  void fill_shared(TableArena& arena, const SharedValues& shared, std::span<Value> own, uint64_t first_clock,
+                   bool in_place = false);
   // Nothing when the key holds nothing.
   bool erase(std::string_view key);
   size_t size() const;
   void clear();
+  // Empties the table for a document going away, whose blocks free the values a table reads in
+  // place themselves.
+  void drop_for_teardown() {
+    if (const Packed* p = packed(); p != nullptr && !p->holds_values()) rep_ = 0;
+  }
 
   // Calls `f(key, view)` for each entry in key order.
   template <class F>
@@ -246,9 +254,14 @@ class EntryTable {
     const SharedValues* shared;  // null when the table holds every value
     uint64_t first_clock;
     uint32_t size;
-    uint32_t owned;  // the values held after the head
-    Value* values() { return std::launder(reinterpret_cast<Value*>(this + 1)); }
-    const Value* values() const { return std::launder(reinterpret_cast<const Value*>(this + 1)); }
+    uint32_t owned;  // its own values: after the head, or at `apart`
+    // Its own values where the document keeps them in place, null when they follow the head.
+    Value* apart;
+    bool holds_values() const { return apart == nullptr; }
+    Value* values() { return apart != nullptr ? apart : std::launder(reinterpret_cast<Value*>(this + 1)); }
+    const Value* values() const {
+      return apart != nullptr ? apart : std::launder(reinterpret_cast<const Value*>(this + 1));
+    }
     const Value* value(uint32_t i) const {
       if (shared == nullptr) return &values()[i];
       const uint32_t slot = shared->slots[i];
@@ -318,6 +331,9 @@ struct DocState {
   uint64_t next_clock = 0;
   // Before the types: their packed tables live in it.
   TableArena table_arena;
+  // The blocks of own values that bulk writes handed over (Text::insert_bulk), which packed tables
+  // read in place; before the types too.
+  std::vector<std::shared_ptr<Value[]>> own_value_blocks;
   std::deque<TypeNode> types;  // a deque: references stay valid while types are added
   std::map<std::string, uint32_t, std::less<>> roots;
   // (item clock, type) of every nested type, sorted by clock: a nested type is made right
@@ -340,6 +356,11 @@ struct DocState {
   uint64_t clock_at_start = 0;
   uint64_t deleted_in_txn = 0;
   std::vector<ChangedType> changed;
+
+  DocState() = default;
+  DocState(const DocState&) = delete;
+  DocState& operator=(const DocState&) = delete;
+  ~DocState();
 
   uint32_t new_nested(TypeKind kind, uint32_t parent, uint64_t item_clock, std::string name);
   // Marks the type and everything nested in it deleted and frees their content.
@@ -373,8 +394,10 @@ struct DocState {
   // The same for the entries of a prepared embed (BulkInsert::prepared), its own values taken;
   // `shared`, when not null, the shared values of the same prepared entries found before. Gives
   // those, or null when the map was filled another way.
+  // With `in_place` the own values lie in one of own_value_blocks, and a packed table reads them
+  // there.
   const SharedValues* fill_prepared_map(uint32_t map, const PreparedEntries& prepared,
-                                        std::span<Value> own, const SharedValues* shared);
+                                        std::span<Value> own, const SharedValues* shared, bool in_place = false);
   bool subscribed(uint64_t token) const;
   void unsubscribe(uint64_t token);
 };

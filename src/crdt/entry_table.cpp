@@ -208,7 +208,7 @@ void EntryTable::fill_sorted(TableArena& arena, const KeySequence& keys,
   assert(rep_ == 0 && entries.size() <= kFlatEntries && keys.keys.size() == entries.size());
   if (entries.empty()) return;
   void* raw = arena.allocate(sizeof(Packed) + entries.size() * sizeof(Value));
-  Packed* p = ::new (raw) Packed{&keys, nullptr, first_clock, 0, 0};
+  Packed* p = ::new (raw) Packed{&keys, nullptr, first_clock, 0, 0, nullptr};
   // Values move without throwing: the table is whole once the loop is done.
   Value* values = p->values();
   for (auto& entry : entries) std::construct_at(&values[p->owned++], std::move(entry.second));
@@ -216,15 +216,23 @@ void EntryTable::fill_sorted(TableArena& arena, const KeySequence& keys,
   rep_ = reinterpret_cast<uintptr_t>(p) | kPackedTag;
 }
 
-void EntryTable::fill_shared(TableArena& arena, const SharedValues& shared, std::span<Value> own, uint64_t first_clock) {
+void EntryTable::fill_shared(TableArena& arena, const SharedValues& shared, std::span<Value> own, uint64_t first_clock,
+                             bool in_place) {
   assert(rep_ == 0 && shared.values.size() <= kFlatEntries && shared.keys->keys.size() == shared.values.size() &&
          own.size() == shared.owned);
   if (shared.values.empty()) return;
-  void* raw = arena.allocate(sizeof(Packed) + shared.owned * sizeof(Value));
-  Packed* p = ::new (raw) Packed{shared.keys, &shared, first_clock, static_cast<uint32_t>(shared.values.size()), 0};
-  // Values move without throwing: the table is whole once the loop is done.
-  Value* values = p->values();
-  for (Value& value : own) std::construct_at(&values[p->owned++], std::move(value));
+  const auto size = static_cast<uint32_t>(shared.values.size());
+  // Read in place, the values are neither moved nor held twice.
+  in_place = in_place && !own.empty();
+  void* raw = arena.allocate(sizeof(Packed) + (in_place ? 0 : shared.owned * sizeof(Value)));
+  Packed* p = ::new (raw) Packed{shared.keys, &shared, first_clock, size, 0, in_place ? own.data() : nullptr};
+  if (in_place) {
+    p->owned = static_cast<uint32_t>(own.size());
+  } else {
+    // Values move without throwing: the table is whole once the loop is done.
+    Value* values = p->values();
+    for (Value& value : own) std::construct_at(&values[p->owned++], std::move(value));
+  }
   rep_ = reinterpret_cast<uintptr_t>(p) | kPackedTag;
 }
 
@@ -256,7 +264,12 @@ void EntryTable::clear() {
   if (const Packed* p = packed()) {
     // Its room is the arena's, given back with the document.
     Packed* held = const_cast<Packed*>(p);
-    std::destroy_n(held->values(), held->owned);
+    if (held->holds_values()) {
+      std::destroy_n(held->values(), held->owned);
+    } else {
+      // The block they lie in stays with the document: what they hold goes now.
+      for (uint32_t i = 0; i < held->owned; ++i) held->apart[i] = Value();
+    }
     held->~Packed();
   } else {
     delete reinterpret_cast<Loose*>(rep_);

@@ -619,10 +619,28 @@ Status<CrdtError> Text::insert_removed_embed(WriteTxn& txn, uint32_t entries) {
   return Ok{};
 }
 
-Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces, BulkMemo* memo) {
+Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces, BulkMemo* memo,
+                                     std::vector<std::shared_ptr<Value[]>>* own_value_blocks) {
+  // Blocks that another holder shares are not taken: their values are moved as any others.
+  bool in_place = own_value_blocks != nullptr && !own_value_blocks->empty();
+  for (size_t i = 0; in_place && i < own_value_blocks->size(); ++i)
+    in_place = (*own_value_blocks)[i] != nullptr && (*own_value_blocks)[i].use_count() == 1;
+  if (in_place) {
+    // Room for the blocks before anything is written, so that keeping them cannot fail after;
+    // grown as a vector grows, since every story of a document brings a few.
+    if (DocState* held = detail::state_of(txn); held != nullptr) {
+      auto& kept = held->own_value_blocks;
+      const size_t needed = kept.size() + own_value_blocks->size();
+      if (needed > kept.capacity()) kept.reserve(std::max(needed, 2 * kept.capacity()));
+    }
+  }
   QMD_TRY_ASSIGN(const std::vector<uint32_t> embeds, apply_steps(txn, ref_, BulkSteps(index, pieces)));
   // The maps were made by this transaction: nothing else can have written or deleted them.
   DocState& d = *detail::state_of(txn);
+  if (in_place) {
+    for (auto& block : *own_value_blocks) d.own_value_blocks.push_back(std::move(block));
+    own_value_blocks->clear();
+  }
   size_t next = 0;
   // The shared values of the prepared entries met last: the pieces hold them for the call (and
   // the writer for the memo's life), so an address kept here is no other entries' while it lasts.
@@ -635,7 +653,7 @@ Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<Bul
     if (p.embed && p.prepared != nullptr) {
       const auto* known = sets.find_if([&](const auto& held) { return held.first == p.prepared; });
       const detail::SharedValues* shared = known != nullptr ? known->second : nullptr;
-      shared = d.fill_prepared_map(embeds[next++], *p.prepared, p.own_values(), shared);
+      shared = d.fill_prepared_map(embeds[next++], *p.prepared, p.own_values(), shared, in_place);
       if (known == nullptr && shared != nullptr) sets.keep({p.prepared, shared});
     } else if (p.embed) {
       d.fill_new_map(embeds[next++], p.entries);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -326,7 +327,11 @@ class Text : public SharedType {
   // is written, like a delta. A piece's entries are freed once written, so that a long
   // story's pieces do not stand whole beside what the document made of them.
   // `memo`, when given, carries what the call finds to the writer's next calls.
-  Status<CrdtError> insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces, BulkMemo* memo = nullptr);
+  // `own_value_blocks`, when given, are the blocks that every own value of the pieces lies in
+  // (BulkInsert::hold_own_values), held by the caller alone: the call takes them, the document
+  // keeps them, and its maps read the values where they lie instead of each taking its own.
+  Status<CrdtError> insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces, BulkMemo* memo = nullptr,
+                                std::vector<std::shared_ptr<Value[]>>* own_value_blocks = nullptr);
 
   // Runs of adjacent characters with the same attributes, and embeds, in order.
   std::vector<Chunk> chunks(const Txn& txn) const;

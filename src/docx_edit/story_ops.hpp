@@ -64,8 +64,8 @@ struct FreshStory {
   // copy of the story shares them.
   std::vector<std::shared_ptr<const char[]>> held_texts;
   // The own values of the pieces filled from prepared entries (BulkInsert::own_values), in blocks
-  // that never move; a copy of the story shares them, and the write takes them, so one copy
-  // alone is written.
+  // that never move; a copy of the story shares them, and the write takes them (the document
+  // keeps the blocks a story holds alone and reads the values there), so one copy alone is written.
   std::vector<std::shared_ptr<crdt::Value[]>> held_own_values;
   // Made by create_fresh_stories with that paragraph end removed already: the write leaves it.
   bool paragraph_end_removed = false;

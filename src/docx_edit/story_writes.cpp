@@ -457,7 +457,8 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
       previous = &attributes;
     }
     const uint32_t before = text.len(txn);
-    if (!text.insert_bulk(txn, 0, story.pieces, &memo).ok())
+    // The story's blocks of own values go to the document, which reads them in place.
+    if (!text.insert_bulk(txn, 0, story.pieces, &memo, &story.held_own_values).ok())
       return make_err(DocumentEditError{IndexOutsideStory{0, before}});
     if (!text.record_formatting_items(txn, names.setting()).ok()) {
       return make_err(DocumentEditError{IndexOutsideStory{0, text.len(txn)}});

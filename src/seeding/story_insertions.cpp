@@ -469,11 +469,12 @@ struct PieceSink {
 
   // Room for `n` own values of a paragraph end in the story's last block of them
   // (edit::FreshStory::held_own_values), a new block made when they do not fit: a list of two or
-  // three values per paragraph end was an allocation made and freed for every one of them. Blocks
-  // double from a small first one, as the texts' do.
+  // three values per paragraph end was an allocation made and freed for every one of them. The
+  // editing document keeps the blocks, so the first is the first paragraph end's room exactly (a
+  // table cell's story mostly holds one) and the next ones double from it.
   std::span<crdt::Value> hold_own(size_t n) {
     if (n > own_room_) {
-      const size_t size = std::max(n, std::min(kMostOwnBlock, std::max(kFirstOwnBlock, 2 * last_own_block_)));
+      const size_t size = std::max(n, std::min(kMostOwnBlock, 2 * last_own_block_));
       std::shared_ptr<crdt::Value[]> block = std::make_shared<crdt::Value[]>(size);
       next_own_ = block.get();
       story.held_own_values.push_back(std::move(block));
@@ -486,7 +487,6 @@ struct PieceSink {
     return held;
   }
 
-  static constexpr size_t kFirstOwnBlock = 4;
   static constexpr size_t kMostOwnBlock = 4096;
 
   RecentRing<const crdt::ValueMap*, 8> recent_;

@@ -1,5 +1,7 @@
 #include <deque>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -286,7 +288,9 @@ TEST(BulkInsertion, EndsAsOneDeltaAndItsEntriesPutOneByOne) {
 // of the same keys and values elsewhere share their values, and entries of the same keys with
 // another value do not. Later writes to the maps (a shared value replaced, a key added, an own and
 // a shared one removed, a map deleted) end alike too, and so do writes that carry what they found
-// to the next one in a memo, which first served another document.
+// to the next one in a memo, which first served another document. Own values handed over in
+// their blocks, which the document then reads in place, end alike, and so do blocks another holder
+// shares, which the write does not take.
 TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
   PreparedEntries packs{{{"_kind", Value("pilcrow")}, {"a", Value(1)}, {"b", Value()}, {"c", Value("x")}, {"d", Value()}},
                         {2, 4}};
@@ -297,9 +301,17 @@ TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
   PreparedEntries mismatched{{{"a", Value(1)}, {"b", Value()}}, {1}};
   using Entries = std::vector<std::pair<std::string, Value>>;
   std::deque<std::vector<Value>> own_values;  // held for as long as the pieces, as a writer holds them
-  const auto pieces = [&] {
+  using Blocks = std::vector<std::shared_ptr<Value[]>>;
+  // With `blocks`, each map's own values lie in a block of their own there instead.
+  const auto pieces = [&](Blocks* blocks = nullptr) {
     std::vector<BulkInsert> p;
     const auto add = [&](const PreparedEntries& prepared, Entries own) {
+      if (blocks != nullptr) {
+        auto& block = blocks->emplace_back(std::make_shared<Value[]>(own.size()));
+        for (size_t i = 0; i < own.size(); ++i) block[i] = std::move(own[i].second);
+        p.push_back(BulkInsert::prepared_map(ValueMap{{"ins", true}}, prepared, std::span(block.get(), own.size())));
+        return;
+      }
       std::vector<Value>& values = own_values.emplace_back();
       for (auto& [key, value] : own) values.push_back(std::move(value));
       p.push_back(BulkInsert::prepared_map(ValueMap{{"ins", true}}, prepared, values));
@@ -316,8 +328,9 @@ TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
     return p;
   };
   const std::string_view roots[] = {"stories"};
-  std::string states[3];
-  uint64_t clocks[3] = {0, 0, 0};
+  constexpr int kRoads = 5;
+  std::string states[kRoads];
+  uint64_t clocks[kRoads] = {};
   BulkMemo memo;
   {
     Doc elsewhere{"other", kClient};
@@ -326,7 +339,7 @@ TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
     auto p = pieces();
     must(other.insert_bulk(txn, 0, p, &memo));
   }
-  for (int road = 0; road < 3; ++road) {
+  for (int road = 0; road < kRoads; ++road) {
     Doc doc{"guid", kClient};
     Text text;
     {
@@ -335,6 +348,14 @@ TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
     }
     for (int write = 0; write < 2; ++write) {
       auto txn = std::move(doc.write("w")).value();
+      if (road >= 3) {
+        Blocks blocks;
+        auto p = pieces(&blocks);
+        const Blocks shared = road == 4 ? blocks : Blocks{};
+        must(text.insert_bulk(txn, text.len(txn), p, nullptr, &blocks));
+        EXPECT_EQ(blocks.empty(), road == 3);
+        continue;
+      }
       auto p = pieces();
       if (road != 1) {
         must(text.insert_bulk(txn, text.len(txn), p, road == 2 ? &memo : nullptr));
@@ -376,8 +397,10 @@ TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
   }
   EXPECT_EQ(states[0], states[1]);
   EXPECT_EQ(clocks[0], clocks[1]);
-  EXPECT_EQ(states[2], states[1]);
-  EXPECT_EQ(clocks[2], clocks[1]);
+  for (int road = 2; road < kRoads; ++road) {
+    EXPECT_EQ(states[road], states[1]) << "road " << road;
+    EXPECT_EQ(clocks[road], clocks[1]) << "road " << road;
+  }
 }
 
 // An embed made removed leaves the document that inserting it, filling it and removing it leave:
