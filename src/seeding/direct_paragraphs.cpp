@@ -28,17 +28,6 @@ namespace {
 
 using json::Value;
 
-bool is_text_or_tab(const docx::RunContent& item) {
-  return std::holds_alternative<docx::TextItem>(item) || std::holds_alternative<docx::TabItem>(item);
-}
-
-bool is_plain(const docx::Run& run) {
-  if (run.property_changes) return false;
-  for (const docx::RunContent& item : run.content)
-    if (!is_text_or_tab(item)) return false;
-  return true;
-}
-
 // The paragraph's record without its runs; copied member by member, since the record is shared
 // by every copy of the model and its runs are what this road leaves out.
 docx::Paragraph without_content(const docx::Paragraph& p) {
@@ -75,9 +64,15 @@ bool collect_fonts_finding_ordered(const Value& value, FontNames& fonts) {
 }
 
 const FormattingForm& FormattingForms::form_of(const docx::TextFormatting& formatting) {
-  const auto* known = entries_.find_if([&](const auto& entry) { return entry.first == &formatting; });
-  if (known != nullptr) return known->second;
-  auto& slot = entries_.keep({&formatting, std::make_shared<const Value>(json::to_json_value(formatting))});
+  FormEntry*& memo = form_memo_[(reinterpret_cast<uintptr_t>(&formatting) >> 4) % kFormMemo];
+  if (memo != nullptr && memo->first == &formatting) return memo->second;
+  FormEntry* known = entries_.find_if([&](const FormEntry& entry) { return entry.first == &formatting; });
+  if (known != nullptr) {
+    memo = known;
+    return known->second;
+  }
+  FormEntry& slot = entries_.keep({&formatting, std::make_shared<const Value>(json::to_json_value(formatting))});
+  memo = &slot;
   if (fonts_ != nullptr && collect_fonts_finding_ordered(*slot.second, *fonts_)) ordered_ = true;
   return slot.second;
 }
@@ -313,14 +308,21 @@ template <class Items>
 bool read_direct_items(const Items& items, DirectParagraph& direct, FormattingForms& forms, int depth) {
   for (const auto& item : items) {
     if (const docx::Run* run = plain_run(item)) {
-      if (!is_plain(*run)) return false;
+      if (run->property_changes) return false;
+      // Whether the run is of texts and tabs alone, and gives a segment: one pass over its items.
+      bool seen = false;
+      for (const docx::RunContent& element : run->content) {
+        if (const auto* text = std::get_if<docx::TextItem>(&element)) {
+          seen = seen || !text->text.empty();
+        } else if (std::holds_alternative<docx::TabItem>(element)) {
+          seen = true;
+        } else {
+          return false;
+        }
+      }
       if (depth == 0) {
         direct.pieces += run->content.size();
-        direct.every_run_seen =
-            direct.every_run_seen && std::any_of(run->content.begin(), run->content.end(), [](const docx::RunContent& e) {
-              const auto* text = std::get_if<docx::TextItem>(&e);
-              return text == nullptr || !text->text.empty();
-            });
+        direct.every_run_seen = direct.every_run_seen && seen;
       }
       if (run->formatting) {
         direct.run_formatting.emplace_back(forms.form_of(*run->formatting));
@@ -475,8 +477,10 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
     if (feed == nullptr) out.fed_texts.reserve(pieces);
   } else if (into == nullptr) {
     segments.reserve(pieces);
-  } else if (segments.size() + pieces > segments.capacity()) {
-    segments.reserve(std::max(segments.size() + pieces, 2 * segments.capacity()));
+  } else if (segments.size() + pieces + 1 > segments.capacity()) {
+    // And one for the pilcrow the block puts after them: a cell's list made for its texts alone
+    // was moved whole again by its pilcrow.
+    segments.reserve(std::max(segments.size() + pieces + 1, 2 * segments.capacity()));
   }
   std::shared_ptr<ReadyPilcrow> ready;
   // The pilcrow the runs' records go to: the paragraph's own when made ready, or the drain's.
@@ -529,9 +533,8 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
         const qmd::Utf16Measure measure = qmd::measure_utf16(text);
         feed->feed_text(text, look.attribute_shape, saturating_units(measure.units),
                         measure.well_formed && measure.units < UINT32_MAX);
-        // Made at its size: the record takes it, and a string filled in place would be grown.
-        std::string record_text(text);
-        records_to->add_run(look.record_shape, record_text);
+        // The record's text is made where the record holds it, from the model's.
+        records_to->add_run(look.record_shape, text);
         continue;
       }
     }

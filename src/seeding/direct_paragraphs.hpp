@@ -164,6 +164,9 @@ class FormattingForms {
  public:
   FormattingForms() = default;
   explicit FormattingForms(FontNames* fonts) : fonts_(fonts) {}
+  // The memo below points into the ring: a copy would point into the original's.
+  FormattingForms(const FormattingForms&) = delete;
+  FormattingForms& operator=(const FormattingForms&) = delete;
   const FormattingForm& form_of(const docx::TextFormatting& formatting);
   // A control's properties in their JSON form, walked as form_of walks a form it makes; a control
   // counts as an item whose members keep the model's order.
@@ -186,7 +189,14 @@ class FormattingForms {
                              std::shared_ptr<const json::Value>* shell_form = nullptr);
 
  private:
-  RecentRing<std::pair<const docx::TextFormatting*, FormattingForm>, 16> entries_;
+  using FormEntry = std::pair<const docx::TextFormatting*, FormattingForm>;
+  RecentRing<FormEntry, 16> entries_;
+  // The entry each record was last found in, by the record's address: a paragraph's runs take
+  // turns among a few records, and a walk of the ring for each run was most of what a form cost.
+  // An entry found here is checked still to hold the record, since the ring may have put another
+  // in its place.
+  static constexpr size_t kFormMemo = 8;
+  std::array<FormEntry*, kFormMemo> form_memo_{};
   // The paragraphs without runs whose forms were made last, with those forms; the shells hold
   // the records they share with the model, so an address compared is never another record's.
   struct ShellForm {

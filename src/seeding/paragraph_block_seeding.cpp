@@ -209,10 +209,10 @@ bool collect_paragraph_moves(const Value& paragraph, const Value* content, std::
 
 // The pilcrow's entries with the paragraph's identity put in, each replacing an entry of its key;
 // with `slots` (SeededParagraph::identity_slots) into the null members standing for it.
-json::Object with_identity(json::Object entries, const std::optional<std::string>& source_id, bool given_blocks,
+json::Object with_identity(json::Object entries, const std::string* source_id, bool given_blocks,
                            const std::string& key, bool slots) {
-  if (slots && !source_id) entries.erase("sourceParaId");
-  if (source_id) entries.put("sourceParaId", Value(*source_id));
+  if (slots && source_id == nullptr) entries.erase("sourceParaId");
+  if (source_id != nullptr) entries.put("sourceParaId", Value(*source_id));
   if (!given_blocks) entries.put("paraOrigin", Value("synthetic"));
   entries.put("paraId", Value(key));
   return entries;
@@ -302,22 +302,19 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
     context.working.anchors.push_back({anchor_placement::None{}, std::nullopt, story_id, add_units(start, at), key, anchor});
   }
 
-  std::optional<std::string> source_id;
-  // A paragraph without a form of its own is known by its record.
+  // A paragraph without a form of its own is known by its record. The id is copied only where it
+  // is kept: it lies in the form or the record throughout.
   const bool formless = direct != nullptr && direct->formless();
-  if (const std::string* para_id = formless ? direct->para_id() : string_of(member(paragraph, "paraId"));
-      given_blocks && para_id != nullptr && !para_id->empty()) {
-    source_id = *para_id;
-  }
+  const std::string* source_id = formless ? direct->para_id() : string_of(member(paragraph, "paraId"));
+  if (!given_blocks || (source_id != nullptr && source_id->empty())) source_id = nullptr;
   // A ready pilcrow is of a paragraph of given blocks: nothing puts its "paraOrigin".
   json::Object attributes;
   if (ReadyPilcrow* const ready = fed_pilcrow != nullptr ? fed_pilcrow : seeded.ready.get(); ready != nullptr) {
     ready->para_id = key;
-    // Read again only for the paragraph's record.
-    if (context.block_records) {
-      ready->source_para_id = source_id;
+    if (source_id != nullptr) {
+      ready->source_para_id.emplace(*source_id);
     } else {
-      ready->source_para_id = std::move(source_id);
+      ready->source_para_id.reset();
     }
   } else {
     attributes = with_identity(std::move(seeded.pilcrow_attributes), source_id, given_blocks, key, seeded.identity_slots);
@@ -327,7 +324,7 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
     ParagraphRecord& record = context.paragraphs.emplace_back();
     record.top_story_id = context.current_story_id;
     record.key = key;
-    record.source_para_id = std::move(source_id);
+    if (source_id != nullptr) record.source_para_id.emplace(*source_id);
     record.source_ordinal =
         formless ? direct->model->source_ordinal : source_ordinal(member(paragraph, "sourceOrdinal"));
     record.given_blocks = given_blocks;

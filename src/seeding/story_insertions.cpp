@@ -240,10 +240,10 @@ class NamedShapes {
 
 }  // namespace
 
-void ReadyPilcrow::add_run(const std::shared_ptr<const RunRecordShape>& look, std::string& text) {
+bool ReadyPilcrow::note_run(const std::shared_ptr<const RunRecordShape>& look) {
   if (look->failure) {
     if (failed == nullptr) failed = look;
-    return;
+    return false;
   }
   // A paragraph's runs mostly share one look.
   if (!look->fonts.empty()) {
@@ -254,6 +254,11 @@ void ReadyPilcrow::add_run(const std::shared_ptr<const RunRecordShape>& look, st
       named.push_back(look);
     }
   }
+  return true;
+}
+
+void ReadyPilcrow::add_run(const std::shared_ptr<const RunRecordShape>& look, std::string& text) {
+  if (!note_run(look)) return;
   if (look->text_index) {
     // The paragraph's runs, made room for as its records were, fit in the block taken for them.
     record_room.expect(records.capacity() - records.size());
@@ -262,6 +267,18 @@ void ReadyPilcrow::add_run(const std::shared_ptr<const RunRecordShape>& look, st
   }
   crdt::ValueMap record = look->record;
   record.put_slot("text").set(std::move(text));
+  records.emplace_back(std::move(record));
+}
+
+void ReadyPilcrow::add_run(const std::shared_ptr<const RunRecordShape>& look, std::string_view text) {
+  if (!note_run(look)) return;
+  if (look->text_index) {
+    record_room.expect(records.capacity() - records.size());
+    records.emplace_back(look->record.replaced_at(*look->text_index, crdt::Value(text), record_room));
+    return;
+  }
+  crdt::ValueMap record = look->record;
+  record.put_slot("text").set(std::string(text));
   records.emplace_back(std::move(record));
 }
 
@@ -437,6 +454,14 @@ struct PieceSink {
   // The map is copied only when the story holds it first: a count taken and given back per piece.
   const crdt::ValueMap* share(const SharedMap& map) {
     const crdt::ValueMap* raw = map.get();
+    // A story's pieces come back to a handful of maps, a text's and the paragraph end's in turn:
+    // one met before mostly answers from its slot here, without a walk of the ring.
+    // Hashed: maps made one after another lie a fixed stride apart, which low bits alone would
+    // put in a slot or two.
+    const crdt::ValueMap*& memo =
+        shared_memo_[(reinterpret_cast<uintptr_t>(raw) * uint64_t{0x9E3779B97F4A7C15}) >> (64 - kSharedMemoBits)];
+    if (memo == raw) return raw;
+    memo = raw;
     if (recent_.find_if([raw](const crdt::ValueMap* held) { return held == raw; }) != nullptr) return raw;
     recent_.keep(raw);
     story.shared_attributes.push_back(map);
@@ -490,6 +515,9 @@ struct PieceSink {
   static constexpr size_t kMostOwnBlock = 4096;
 
   RecentRing<const crdt::ValueMap*, 8> recent_;
+  // Maps shared before, by their address; every one held by the story.
+  static constexpr unsigned kSharedMemoBits = 5;
+  std::array<const crdt::ValueMap*, size_t{1} << kSharedMemoBits> shared_memo_{};
   // Likewise the prepared entries the story holds.
   RecentRing<const crdt::PreparedEntries*, 8> held_prepared_;
   char* next_ = nullptr;

@@ -90,7 +90,13 @@ struct ReadyPilcrow {
 
   // The record of a run of `look` holding `text`, which is taken.
   void add_run(const std::shared_ptr<const RunRecordShape>& look, std::string& text);
+  // The same of a text that stays where it lies: the record's own is made from it at once.
+  void add_run(const std::shared_ptr<const RunRecordShape>& look, std::string_view text);
   bool has_runs() const { return !records.empty() || failed != nullptr; }
+
+ private:
+  // Notes the families or the failure of a run of `look`; false when its record does not convert.
+  bool note_run(const std::shared_ptr<const RunRecordShape>& look);
 };
 
 struct StoryInsertions {
