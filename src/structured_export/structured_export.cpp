@@ -220,7 +220,12 @@ structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const E
 
   const crdt::ReadTxn txn = doc.doc().read();
   if (const auto stories = txn.root_map(edit::kStoriesRoot)) {
-    for (const auto& [id, entry] : stories->entries(txn)) ctx.existing_stories.insert(id);
+    // Visited in key order, the set's own: each id goes in at the end, compared once, where a
+    // list of the entries made first and each id placed by its path cost a table's every cell
+    // about a dozen comparisons of ids sharing long prefixes.
+    stories->visit_entries(txn, [&](std::string_view id, const crdt::Entry&) {
+      ctx.existing_stories.emplace_hint(ctx.existing_stories.end(), id);
+    });
   }
   scan_sections(ctx, txn);
   std::vector<StoryPlan> plans = select_stories(ctx, doc, txn, projections);
