@@ -100,6 +100,8 @@ struct ResultPiece {
   std::vector<structured::Inline> inlines;
 };
 
+struct EmittedBlock;
+
 struct WalkContext {
   WalkContext(const ExportOptions& options, const session::SessionData* session);
 
@@ -131,6 +133,9 @@ struct WalkContext {
   std::vector<std::unique_ptr<edit::EditingDoc>> scratch_pool;
   // Handed by the inline walk to the next field inline, which takes them out.
   std::vector<ResultPiece> pending_result_pieces;
+  // The room of the last nested walk's block list, empty, for the next one to fill: each cell of
+  // a table is a walk of its own, whose list was made and let go for its one or two blocks.
+  std::vector<EmittedBlock> spare_emitted;
 
   RecordMeasure measure = RecordMeasure::hand_written;
   // Where the result's settled blocks go as the pass places them; none: they stay in `result`.
