@@ -220,11 +220,12 @@ structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const E
 
   const crdt::ReadTxn txn = doc.doc().read();
   if (const auto stories = txn.root_map(edit::kStoriesRoot)) {
-    // Visited in key order, the set's own: each id goes in at the end, compared once, where a
-    // list of the entries made first and each id placed by its path cost a table's every cell
-    // about a dozen comparisons of ids sharing long prefixes.
+    ctx.stories = stories;
+    ctx.stories_txn = &txn;
+    // Visited in key order, the set's own: each id goes in at the end, compared once. The stories
+    // nested in others (a table's every cell) are left to the document's map.
     stories->visit_entries(txn, [&](std::string_view id, const crdt::Entry&) {
-      ctx.existing_stories.emplace_hint(ctx.existing_stories.end(), id);
+      if (stands_alone(id)) ctx.existing_stories.emplace_hint(ctx.existing_stories.end(), id);
     });
   }
   scan_sections(ctx, txn);
