@@ -95,28 +95,40 @@ class RevisionKeysSeen {
 };
 
 // Where each paragraph's runs begin, in order: a few in place (a table cell's story holds one
-// paragraph most often, and each cell is projected), a list past them.
+// paragraph most often, and each cell is projected), else in a list made at the count given.
 class RunStarts {
  public:
   explicit RunStarts(size_t count) {
-    if (count > kInPlace) spilled_.reserve(count);
-  }
-  void push_back(uint32_t first) {
-    if (size_ < kInPlace) {
-      in_place_[size_] = first;
-    } else {
-      if (size_ == kInPlace) spilled_.assign(in_place_.begin(), in_place_.end());
-      spilled_.push_back(first);
+    if (count > kInPlace) {
+      spilled_.resize(count);
+      data_ = spilled_.data();
+      room_ = count;
     }
-    ++size_;
   }
-  uint32_t operator[](size_t i) const { return size_ <= kInPlace ? in_place_[i] : spilled_[i]; }
-  uint32_t back() const { return (*this)[size_ - 1]; }
+  RunStarts(const RunStarts&) = delete;
+  RunStarts& operator=(const RunStarts&) = delete;
+
+  void push_back(uint32_t first) {
+    if (size_ == room_) grow();
+    data_[size_++] = first;
+  }
+  uint32_t operator[](size_t i) const { return data_[i]; }
+  uint32_t back() const { return data_[size_ - 1]; }
 
  private:
+  void grow() {
+    std::vector<uint32_t> larger(2 * room_);
+    std::copy(data_, data_ + size_, larger.begin());
+    spilled_ = std::move(larger);
+    data_ = spilled_.data();
+    room_ = spilled_.size();
+  }
+
   static constexpr size_t kInPlace = 8;
   std::array<uint32_t, kInPlace> in_place_{};
   std::vector<uint32_t> spilled_;
+  uint32_t* data_ = in_place_.data();
+  size_t room_ = kInPlace;
   size_t size_ = 0;
 };
 
