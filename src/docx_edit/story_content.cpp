@@ -186,9 +186,15 @@ std::shared_ptr<const StoryContent> read_story_content(EditingDoc& doc, std::str
 OnceRead read_story_content_once(EditingDoc& doc, std::string_view story_id, const crdt::Text& story,
                                  const crdt::Txn& txn, EmbedKinds kinds) {
   {
+    // An export reads each story once and keeps none of its reads, so the cache is most often
+    // empty: a table's cells are answered without an id made and hashed for each.
     std::lock_guard lock(doc.cache_mutex_);
-    auto it = doc.story_content_cache_.find(std::string(story_id));
-    if (it != doc.story_content_cache_.end() && it->second.revision == doc.revision()) return {it->second.content, nullptr};
+    if (!doc.story_content_cache_.empty()) {
+      auto it = doc.story_content_cache_.find(std::string(story_id));
+      if (it != doc.story_content_cache_.end() && it->second.revision == doc.revision()) {
+        return {it->second.content, nullptr};
+      }
+    }
   }
   std::shared_ptr<StoryContent> content = read_segments(story, txn, true, kinds);
   StoryContent* own = content.get();
@@ -206,6 +212,7 @@ void set_embed_kinds(StoryContent& content, const crdt::Txn& txn, size_t first) 
 
 void forget_story_content(EditingDoc& doc, std::string_view story_id) {
   std::lock_guard lock(doc.cache_mutex_);
+  if (doc.story_content_cache_.empty()) return;
   if (const auto it = doc.story_content_cache_.find(std::string(story_id)); it != doc.story_content_cache_.end()) {
     doc.story_content_cache_.erase(it);
   }

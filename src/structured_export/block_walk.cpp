@@ -75,6 +75,9 @@ bool added_by_seeding(const ParagraphProjection& paragraph) {
 // The most inlines a list kept for the next paragraph's room may have room for.
 constexpr size_t kSpareInlines = 256;
 
+// The most blocks a nested walk's list handed on to the next nested walk may have room for.
+constexpr size_t kSpareEmittedBlocks = 16;
+
 // The inline list of a paragraph, heading or list-item block, if it still has one: a block the
 // drain took may have had its records taken.
 std::vector<structured::Inline>* inline_room(Block& block) {
@@ -96,7 +99,12 @@ class Walker {
  public:
   Walker(WalkContext& ctx, StoryState& state, const BlockWalk& walk)
       : ctx_(ctx), state_(state), walk_(walk), segments_(state.items->segments),
-        handed_on_(walk.top_level && ctx.drain != nullptr && ctx.drain->drain != nullptr) {}
+        handed_on_(walk.top_level && ctx.drain != nullptr && ctx.drain->drain != nullptr) {
+    if (!walk.top_level) {
+      out_ = std::move(ctx.spare_emitted);
+      out_.clear();
+    }
+  }
 
   std::vector<EmittedBlock> run() {
     const auto& paragraphs = state_.accepted->paragraphs;
@@ -499,10 +507,14 @@ std::vector<EmittedBlock> walk_opened(WalkContext& ctx, BlockWalk& walk, ListMar
     ctx.stop();
     return out;
   }
-  std::unique_ptr<StoryState> state =
-      open_story(ctx, StoryOpening{walk.document, walk.story_id, walk.scratch, walk.anchor_override, walk.source_part,
-                                   &markers, limit, std::move(found), walk.top_level});
+  // The walk's id, part and anchor override go to the state as they are: a cell's story is
+  // opened for each cell, and each copy of them was an allocation.
+  StoryOpening opening{walk.document, std::move(walk.story_id), walk.scratch, std::move(walk.anchor_override),
+                       std::move(walk.source_part), &markers, limit, std::move(found), walk.top_level};
+  std::unique_ptr<StoryState> state = open_story(ctx, std::move(opening));
   if (!state) {
+    walk.story_id = std::move(opening.story_id);
+    walk.anchor_override = std::move(opening.anchor_override);
     report_missing_story(ctx, walk, out);
     return out;
   }
@@ -571,6 +583,11 @@ std::vector<structured::Block> walk_nested_story(WalkContext& ctx, StoryState& s
   for (EmittedBlock& block : emitted) {
     for (structured::Diagnostic& d : block.diagnostics) ctx.pending.push_back(std::move(d));
     blocks.push_back(std::move(block.block));
+  }
+  // A short list's room goes to the next nested walk; a long one's is not held to the end.
+  if (emitted.capacity() <= kSpareEmittedBlocks) {
+    emitted.clear();
+    ctx.spare_emitted = std::move(emitted);
   }
   // Each cell of every table is a story, and none is walked twice in a pass: kept to the end of
   // the export, their reads and projections were about a tenth of what the walk held at its peak.

@@ -63,7 +63,7 @@ Inline note_reference(WalkContext& ctx, const crdt::ValueMap& attributes, Inline
     prefix = "en:";
   }
   std::string story = std::string(prefix) + reference.note_id;
-  if (ctx.existing_stories.contains(story)) {
+  if (ctx.story_exists(story)) {
     reference.story = std::move(story);
   } else {
     push_diagnostic(ctx, DiagnosticCode::unresolved_reference, DiagnosticSeverity::warning, base.anchor,

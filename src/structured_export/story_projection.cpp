@@ -94,6 +94,44 @@ class RevisionKeysSeen {
   std::array<Slot, kSlots> slots_{};
 };
 
+// Where each paragraph's runs begin, in order: a few in place (a table cell's story holds one
+// paragraph most often, and each cell is projected), else in a list made at the count given.
+class RunStarts {
+ public:
+  explicit RunStarts(size_t count) {
+    if (count > kInPlace) {
+      spilled_.resize(count);
+      data_ = spilled_.data();
+      room_ = count;
+    }
+  }
+  RunStarts(const RunStarts&) = delete;
+  RunStarts& operator=(const RunStarts&) = delete;
+
+  void push_back(uint32_t first) {
+    if (size_ == room_) grow();
+    data_[size_++] = first;
+  }
+  uint32_t operator[](size_t i) const { return data_[i]; }
+  uint32_t back() const { return data_[size_ - 1]; }
+
+ private:
+  void grow() {
+    std::vector<uint32_t> larger(2 * room_);
+    std::copy(data_, data_ + size_, larger.begin());
+    spilled_ = std::move(larger);
+    data_ = spilled_.data();
+    room_ = spilled_.size();
+  }
+
+  static constexpr size_t kInPlace = 8;
+  std::array<uint32_t, kInPlace> in_place_{};
+  std::vector<uint32_t> spilled_;
+  uint32_t* data_ = in_place_.data();
+  size_t room_ = kInPlace;
+  size_t size_ = 0;
+};
+
 // Where an item ends, summed in 64 bits and kept within the 32-bit positions.
 uint32_t segment_end(const edit::StorySegment& s) {
   return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{s.offset} + s.length, UINT32_MAX));
@@ -163,8 +201,7 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
   std::vector<ProjectedRun>& runs = projection.runs.all;
   // Where each paragraph's runs begin, the one after the last paragraph's included; the views
   // are taken once the list has stopped growing.
-  std::vector<uint32_t> first_runs;
-  first_runs.reserve(marks + 2);
+  RunStarts first_runs(marks + 2);
   first_runs.push_back(0);
   uint32_t text_offset = 0;
   RevisionKeysSeen revision_keys;

@@ -331,7 +331,7 @@ std::vector<StoryPlan> select_stories(WalkContext& ctx, edit::EditingDoc& doc, c
   if (data != nullptr) {
     std::unordered_map<std::string, size_t> claims;  // part -> position in `classified`
     for (const session::StorySourceRecord& record : data->story_sources) {
-      if (ctx.existing_stories.count(record.story_id) == 0) continue;
+      if (!ctx.story_exists(record.story_id)) continue;
       classified_ids.insert(record.story_id);
       StoryPlan plan = plain_plan(record.story_id, kind_of(record.kind), record.part_path, record.note_id);
       if (const auto it = uses.find(record.story_id); it != uses.end()) plan.story.uses = it->second;
@@ -340,8 +340,9 @@ std::vector<StoryPlan> select_stories(WalkContext& ctx, edit::EditingDoc& doc, c
         if (const auto claim = claims.find(*record.part_path); claim != claims.end()) {
           StoryPlan& claiming = classified[claim->second];
           const uint64_t budget = ctx.read_budget();
-          const auto first = snapshot_story(doc, txn, ctx.existing_stories, budget, claiming.story.story);
-          const auto second = first ? snapshot_story(doc, txn, ctx.existing_stories, budget, record.story_id) : std::nullopt;
+          const auto& every_story = ctx.all_story_ids();
+          const auto first = snapshot_story(doc, txn, every_story, budget, claiming.story.story);
+          const auto second = first ? snapshot_story(doc, txn, every_story, budget, record.story_id) : std::nullopt;
           // A snapshot refused by this budget might read within a pass's larger one.
           if (ctx.notice_room != 0 && !ctx.room_cut && (!first || !second)) ctx.room_decides = true;
           if (first && second && *first == *second) {

@@ -261,7 +261,7 @@ const session::StorySourceRecords* source_records_of(const WalkContext& ctx, con
 
 }  // namespace
 
-std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
+std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening&& opening) {
   DocumentHandle& document = opening.document;
   const crdt::Txn& txn = document.txn;
   std::optional<crdt::Text>& text = opening.found.text;

@@ -149,7 +149,8 @@ struct StoryOpening {
 };
 
 // None when the story does not exist (the block walk reports it). Held by pointer so that a
-// chain of nested walks keeps its large state off the stack.
-std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening);
+// chain of nested walks keeps its large state off the stack. The opening's id, part and anchor
+// override are taken only by a state made: a caller's opening refused still holds them.
+std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening&& opening);
 
 }  // namespace qmd::structured_export

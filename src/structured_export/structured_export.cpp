@@ -220,7 +220,13 @@ structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const E
 
   const crdt::ReadTxn txn = doc.doc().read();
   if (const auto stories = txn.root_map(edit::kStoriesRoot)) {
-    for (const auto& [id, entry] : stories->entries(txn)) ctx.existing_stories.insert(id);
+    ctx.stories = stories;
+    ctx.stories_txn = &txn;
+    // Visited in key order, the set's own: each id goes in at the end, compared once. The stories
+    // nested in others (a table's every cell) are left to the document's map.
+    stories->visit_entries(txn, [&](std::string_view id, const crdt::Entry&) {
+      if (stands_alone(id)) ctx.existing_stories.emplace_hint(ctx.existing_stories.end(), id);
+    });
   }
   scan_sections(ctx, txn);
   std::vector<StoryPlan> plans = select_stories(ctx, doc, txn, projections);

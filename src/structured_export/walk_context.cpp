@@ -192,6 +192,29 @@ uint64_t read_budget(uint64_t max_bytes, uint64_t bytes_counted) {
 
 uint64_t WalkContext::read_budget() const { return structured_export::read_budget(max_bytes, bytes_counted); }
 
+bool stands_alone(std::string_view story_id) {
+  for (size_t at = story_id.find(':'); at != std::string_view::npos; at = story_id.find(':', at + 1)) {
+    const std::string_view rest = story_id.substr(at + 1);
+    if (rest.starts_with('t') || rest.starts_with("sdt")) return false;
+  }
+  return true;
+}
+
+bool WalkContext::story_exists(std::string_view id) const {
+  if (existing_stories.contains(id)) return true;
+  return stories && stories_txn != nullptr && !stands_alone(id) && stories->contains(*stories_txn, id);
+}
+
+const std::set<std::string, std::less<>>& WalkContext::all_story_ids() {
+  if (!stories || stories_txn == nullptr) return existing_stories;
+  if (!every_story) {
+    std::set<std::string, std::less<>>& ids = every_story.emplace();
+    stories->visit_entries(*stories_txn,
+                           [&](std::string_view id, const crdt::Entry&) { ids.emplace_hint(ids.end(), id); });
+  }
+  return *every_story;
+}
+
 bool WalkContext::fits_read_budget(uint64_t size, uint64_t cap) const {
   const bool fits = size <= std::min(read_budget(), cap);
   if (notice_room != 0 && !room_cut &&

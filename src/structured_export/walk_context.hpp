@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "docx_edit/editing_doc.hpp"
@@ -100,6 +101,11 @@ struct ResultPiece {
   std::vector<structured::Inline> inlines;
 };
 
+// Whether source::root_story_id gives the id back as it is: no cell or control story of another.
+bool stands_alone(std::string_view story_id);
+
+struct EmittedBlock;
+
 struct WalkContext {
   WalkContext(const ExportOptions& options, const session::SessionData* session);
 
@@ -125,12 +131,28 @@ struct WalkContext {
 
   std::vector<SectionEntry> sections;
   std::map<std::string, size_t, std::less<>> section_index;
+  // The ids of the document's stories that stand alone (no cell or control story of another):
+  // those are few, where a table's every cell is a story. Any story is asked about through
+  // `story_exists`, which reads the document's map of stories for the others.
   std::set<std::string, std::less<>> existing_stories;
+  // The document's map of stories and the pass's read transaction; none for a context of a test.
+  std::optional<crdt::Map> stories;
+  const crdt::Txn* stories_txn = nullptr;
+  // Every story id, made on the first request: only a header's snapshot reads them.
+  std::optional<std::set<std::string, std::less<>>> every_story;
   std::set<std::string, std::less<>> comment_ids;
   // Scratch editing documents by depth, reused by later scratch stories at the same depth.
   std::vector<std::unique_ptr<edit::EditingDoc>> scratch_pool;
   // Handed by the inline walk to the next field inline, which takes them out.
   std::vector<ResultPiece> pending_result_pieces;
+  // The room of the last nested walk's block list, empty, for the next one to fill: each cell of
+  // a table is a walk of its own, whose list was made and let go for its one or two blocks.
+  std::vector<EmittedBlock> spare_emitted;
+
+  // Whether the document holds the story.
+  bool story_exists(std::string_view id) const;
+  // The ids of every story of the document, nested ones included.
+  const std::set<std::string, std::less<>>& all_story_ids();
 
   RecordMeasure measure = RecordMeasure::hand_written;
   // Where the result's settled blocks go as the pass places them; none: they stay in `result`.

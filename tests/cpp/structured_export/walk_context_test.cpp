@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "docx_edit/story_content.hpp"
+#include "docx_source/story_ids.hpp"
 #include "structured/structured_io.hpp"
 #include "structured_export/walk_context.hpp"
 
@@ -193,6 +195,30 @@ TEST(ExportEmission, CountsTheExactSizeOfWhatItCommits) {
   for (const Diagnostic& x : diagnostics(ctx)) structured::write_diagnostic(x, diags);
   // One comma between the two blocks and one between the two diagnostics.
   EXPECT_EQ(ctx.bytes_counted, blocks.size() + diags.size() + 2);
+}
+
+TEST(ExportStories, StandingAloneIsWhatTheRootIdSays) {
+  for (const std::string id : {"", "body", "body:t1:r0c0", "hf:rId7", "hf:rId:t5", "fn:1:sdt2", "fn:1:s", "a:x:tb",
+                               ":t", "x:", "comment:8:sdt3:t1:r0c0", "a:sd", "a::t", "t:sdt"}) {
+    EXPECT_EQ(stands_alone(id), source::root_story_id(id) == id) << id;
+  }
+}
+
+// Only the stories standing alone are in the set; the nested ones are found in the document.
+TEST(ExportStories, NestedStoriesAreFoundInTheDocument) {
+  edit::EditingDoc doc;
+  const std::vector<std::string> ids = {"body", "body:t1:r0c0", "fn:1:t2", "hf:a", "hf:a:sdt1"};
+  ASSERT_TRUE(edit::create_stories(doc, ids).ok());
+  const crdt::ReadTxn txn = doc.doc().read();
+  const ExportOptions o = options();
+  WalkContext ctx(o, nullptr);
+  ctx.stories = txn.root_map(edit::kStoriesRoot);
+  ctx.stories_txn = &txn;
+  ctx.existing_stories = {"body", "hf:a"};
+  for (const std::string& id : ids) EXPECT_TRUE(ctx.story_exists(id)) << id;
+  for (const std::string id : {"fn:1", "body:t1:r0c1", "hf:a:sdt2", "hf:b"}) EXPECT_FALSE(ctx.story_exists(id)) << id;
+  const std::set<std::string, std::less<>> every(ids.begin(), ids.end());
+  EXPECT_EQ(ctx.all_story_ids(), every);
 }
 
 }  // namespace
