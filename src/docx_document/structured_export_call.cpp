@@ -67,6 +67,7 @@ class MarkdownDrain final : public structured_export::ResultDrain {
   void end_story() override { rendering_.end_story(); }
   void restart() override { rendering_ = markdown::MarkdownRendering(limit_); }
   bool reads_ids() const override { return false; }
+  bool reads_inline_anchors() const override { return false; }
   markdown::MarkdownResult finish(structured::DocxStructuredContent content) && {
     return std::move(rendering_).finish(std::move(content.diagnostics), content.truncated);
   }

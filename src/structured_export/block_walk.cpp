@@ -99,7 +99,8 @@ class Walker {
  public:
   Walker(WalkContext& ctx, StoryState& state, const BlockWalk& walk)
       : ctx_(ctx), state_(state), walk_(walk), segments_(state.items->segments),
-        handed_on_(walk.top_level && ctx.drain != nullptr && ctx.drain->drain != nullptr) {
+        handed_on_(walk.top_level && ctx.drain != nullptr && ctx.drain->drain != nullptr),
+        elides_(handed_on_ && !ctx.drain->drain->reads_inline_anchors() && ctx.measure == RecordMeasure::hand_written) {
     if (!walk.top_level) {
       out_ = std::move(ctx.spare_emitted);
       out_.clear();
@@ -250,7 +251,20 @@ class Walker {
         data = &block.body.emplace<structured::ParagraphBlock>().paragraph;
       }
       data->style_id = std::move(cls->style_id);
-      walk_paragraph_inlines(data->inlines, ctx_, state_, i, own_items, walk_.depth, &spare_inlines_, !handed_on_);
+      // A block handed on at once to a drain that never reads its inlines' anchors, measured here
+      // and nowhere else (neither one a field's result holds nor one held for such a result):
+      // its texts' ranges need not name the ids every one of them names.
+      const bool elided = elides_ && !route &&
+                          (state_.field_result_openers.empty() || state_.field_result_openers.count(i) == 0) &&
+                          !state_.current_anchor_override();
+      walk_paragraph_inlines(data->inlines, ctx_, state_, i, own_items, walk_.depth, &spare_inlines_, !handed_on_,
+                             elided);
+      if (elided) {
+        own_range_ids_ = OwnRangeIds{state_.story_id, paragraph.paragraph_id,
+                                     input.original != nullptr ? std::string_view(input.original->paragraph_id)
+                                                               : std::string_view()};
+        emitted.own_range_ids = &own_range_ids_;
+      }
     } else {
       block = std::get<Block>(std::move(classification));
     }
@@ -456,6 +470,10 @@ class Walker {
   // Whether the pass hands each block it admits on to its drain as it goes (a drained window of
   // them at most is held), and the room of the list the last block handed on let go of.
   const bool handed_on_;
+  // Whether the blocks it hands on may leave the ids out of their texts' ranges, and those the
+  // ranges of the block being placed stand for.
+  const bool elides_;
+  OwnRangeIds own_range_ids_;
   std::vector<structured::Inline> spare_inlines_;
 };
 

@@ -103,6 +103,10 @@ class ParagraphWalk {
     out_.reserve(items);
   }
 
+  // The ranges of the texts and tabs placed from here on leave out the story's and paragraph's
+  // ids, which no reader of the list looks at: they stand for those of this paragraph.
+  void elide_range_ids() { elide_ = !state_.current_anchor_override(); }
+
   // False once the walk is to end.
   bool item(const edit::StorySegment& s) {
     if (!ctx_.count_walk_step() || ctx_.stopped) return false;
@@ -153,6 +157,9 @@ class ParagraphWalk {
 
     // A piece of a field's result leaves the list whole: none of its texts joins one before it.
     joining_ = !result_id;
+    // A piece of a field's result goes into the field's own inlines, which are measured as they
+    // are: its ranges keep their ids.
+    if (elide_) eliding_ = !result_id;
     ItemBase base;
     if (view_ == RevisionView::markup) {
       if (inserted) base.revisions.push_back(read_revision(*insertion, RevisionSide::insertion, state_.move_keys));
@@ -218,6 +225,38 @@ class ParagraphWalk {
     return text_range(view, *paragraph, state_, start, end, run_hints_[original ? 1 : 0]);
   }
 
+  // The anchor of a text or tab: its range's ids left out while the walk elides them.
+  [[gnu::always_inline]] Anchor text_anchor(AnchorView view, uint32_t start, uint32_t end) {
+    if (!eliding_) return range(view, start, end);
+    return elided_range(view, start, end);
+  }
+  // The anchor of the text or tab just appended, its range's ids let go of while the walk elides
+  // them.
+  void elide_last_ids() {
+    if (auto* range = std::get_if<structured::TextRange>(&out_[placed_ - 1].anchor)) {
+      range->story.clear();
+      range->start.para_id.clear();
+      range->end.para_id.clear();
+    }
+  }
+  Anchor elided_range(AnchorView view, uint32_t start, uint32_t end) {
+    if (const auto& override = state_.current_anchor_override()) return *override;
+    const bool original = view == AnchorView::original;
+    const ParagraphProjection* paragraph = original ? original_ : accepted_;
+    if (view == AnchorView::none || paragraph == nullptr) return fallback();
+    return range_without_ids(view, *paragraph, start, end, run_hints_[original ? 1 : 0]);
+  }
+  // Made in its place, as text_range makes one.
+  static Anchor range_without_ids(AnchorView view, const ParagraphProjection& paragraph, uint32_t start, uint32_t end,
+                                  size_t& hint) {
+    Anchor anchor(std::in_place_type<structured::TextRange>);
+    auto& range = *std::get_if<structured::TextRange>(&anchor);
+    range.start.offset = text_offset(paragraph, start, hint);
+    range.end.offset = text_offset(paragraph, end, hint);
+    range.view = view == AnchorView::original ? structured::RangeView::original : structured::RangeView::accepted;
+    return anchor;
+  }
+
   // The same, written over the anchor `out` holds.
   void range_into(Anchor& out, AnchorView view, uint32_t start, uint32_t end) {
     if (const auto& override = state_.current_anchor_override()) {
@@ -232,6 +271,17 @@ class ParagraphWalk {
     }
     size_t& hint = run_hints_[original ? 1 : 0];
     const uint32_t from = text_offset(*paragraph, start, hint);
+    if (eliding_) {
+      auto* held = std::get_if<structured::TextRange>(&out);
+      structured::TextRange& range = held != nullptr ? *held : out.emplace<structured::TextRange>();
+      range.story.clear();
+      range.start.para_id.clear();
+      range.start.offset = from;
+      range.end.para_id.clear();
+      range.end.offset = text_offset(*paragraph, end, hint);
+      range.view = original ? structured::RangeView::original : structured::RangeView::accepted;
+      return;
+    }
     write_range(out, state_.story_id, paragraph->paragraph_id, from, text_offset(*paragraph, end, hint),
                 view == AnchorView::original ? structured::RangeView::original : structured::RangeView::accepted);
   }
@@ -254,7 +304,7 @@ class ParagraphWalk {
         last.revisions != base.revisions) {
       return false;
     }
-    return join_text(last, piece, range(base.view, start, end));
+    return join_text(last, piece, text_anchor(base.view, start, end));
   }
 
   // An inline made elsewhere takes the next slot.
@@ -315,10 +365,13 @@ class ParagraphWalk {
         const bool takes = final_piece && piece.empty();
         if (rewritten(base, std::nullopt, position, advanced(position, 1), takes)) {
           // Written over a slot.
-        } else if (takes) {
-          append_last(base, structured::TabInline{}, position, advanced(position, 1));
         } else {
-          append(base, structured::TabInline{}, position, advanced(position, 1));
+          if (takes) {
+            append_last(base, structured::TabInline{}, position, advanced(position, 1));
+          } else {
+            append(base, structured::TabInline{}, position, advanced(position, 1));
+          }
+          if (eliding_) elide_last_ids();
         }
         position = advanced(position, 1);
       }
@@ -331,10 +384,13 @@ class ParagraphWalk {
           // Joined: nothing of the item's is taken.
         } else if (rewritten(base, piece, position, end, final_piece)) {
           // Written over a slot.
-        } else if (final_piece) {
-          append_last(base, structured::TextInline{std::string(piece)}, position, end);
         } else {
-          append(base, structured::TextInline{std::string(piece)}, position, end);
+          if (final_piece) {
+            append_last(base, structured::TextInline{std::string(piece)}, position, end);
+          } else {
+            append(base, structured::TextInline{std::string(piece)}, position, end);
+          }
+          if (eliding_) elide_last_ids();
         }
         position = end;
       }
@@ -418,16 +474,19 @@ class ParagraphWalk {
   std::array<size_t, 2> run_hints_{};
   bool joining_ = true;  // whether a text may join the inline before it as it is placed
   bool placed_otherwise_ = false;  // an inline came from elsewhere than an item's text
+  bool elide_ = false;  // whether texts' ranges leave their ids out
+  bool eliding_ = false;  // whether those of the item being walked do
 };
 
 }  // namespace
 
 void walk_paragraph_inlines(std::vector<structured::Inline>& out, WalkContext& ctx, StoryState& state,
                             uint64_t paragraph_index, std::span<const edit::StorySegment> items, uint64_t depth,
-                            std::vector<structured::Inline>* spare, bool kept) {
+                            std::vector<structured::Inline>* spare, bool kept, bool elide_range_ids) {
   if (!state.accepted || paragraph_index >= state.accepted->paragraphs.size()) return;
   ParagraphWalk walk(ctx, state, paragraph_index, depth);
   walk.expect(items.size(), spare);
+  if (elide_range_ids) walk.elide_range_ids();
   for (const edit::StorySegment& item : items) {
     if (!walk.item(item)) break;
   }

@@ -30,10 +30,13 @@ struct InlineBase {
 // from `items` (its own items, from its content start up to its mark). Into an empty `out` they
 // come in the room of `spare` when given (a list a block let go of), and with no room to spare
 // when `kept`: a block the result holds keeps its list to the end of the export, while one
-// handed on at once is let go of before the next.
+// handed on at once is let go of before the next. With `elide_range_ids`, the ranges of its texts
+// and tabs leave out the story's and paragraph's ids (see OwnRangeIds, record_sizes.hpp): for a
+// block whose inline anchors nobody reads, measured knowing what they stand for.
 void walk_paragraph_inlines(std::vector<structured::Inline>& out, WalkContext& ctx, StoryState& state,
                             uint64_t paragraph_index, std::span<const edit::StorySegment> items, uint64_t depth,
-                            std::vector<structured::Inline>* spare = nullptr, bool kept = true);
+                            std::vector<structured::Inline>* spare = nullptr, bool kept = true,
+                            bool elide_range_ids = false);
 
 // A non-empty string is an href; a map needs a non-empty "href" text and may give a "tooltip".
 json::Boxed<structured::Link> link_from_attribute(const crdt::Value* value);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -134,9 +135,12 @@ uint64_t list(const std::vector<T>& items, F&& size_of) {
 // not measured again.
 class BlockMeasure {
  public:
-  uint64_t story(const std::string& s) { return size_of(s, story_); }
-  uint64_t paragraph(const std::string& s) { return size_of(s, paragraph_); }
+  uint64_t story(std::string_view s) { return size_of(s, story_); }
+  uint64_t paragraph(std::string_view s) { return size_of(s, paragraph_); }
   uint64_t blocks = 0;
+  // The ids the ranges of the measured block's own inlines stand for, taken by the first
+  // paragraph measured.
+  const OwnRangeIds* own_ranges = nullptr;
 
  private:
   struct Measured {
@@ -144,7 +148,7 @@ class BlockMeasure {
     uint64_t size = 0;
     bool held = false;
   };
-  static uint64_t size_of(const std::string& s, Measured& last) {
+  static uint64_t size_of(std::string_view s, Measured& last) {
     if (!last.held || !same_text(last.text, s)) last = Measured{s, text(s), true};
     return last.size;
   }
@@ -181,6 +185,16 @@ uint64_t position(const TextPosition& p, BlockMeasure& repeated) {
 uint64_t range_size(const TextRange& r, BlockMeasure& repeated) {
   return tagged("range") + next_key("story") + repeated.story(r.story) + next_key("start") +
          position(r.start, repeated) + next_key("end") + position(r.end, repeated) + next_key("view") + name(r.view);
+}
+
+// A range of the paragraph's own as naming `ids`.
+uint64_t own_range_size(const TextRange& r, const OwnRangeIds& ids, BlockMeasure& repeated) {
+  const uint64_t para = repeated.paragraph(r.view == RangeView::original ? ids.original : ids.accepted);
+  const auto position = [&](uint32_t offset) {
+    return 2 + first_key("paraId") + para + next_key("offset") + number(offset);
+  };
+  return tagged("range") + next_key("story") + repeated.story(ids.story) + next_key("start") +
+         position(r.start.offset) + next_key("end") + position(r.end.offset) + next_key("view") + name(r.view);
 }
 
 uint64_t anchor(const Anchor& a, BlockMeasure& repeated) {
@@ -247,14 +261,15 @@ struct CountedIds {
 };
 
 template <class Ids>
-uint64_t inline_size(const Inline& item, BlockMeasure& repeated, Ids id);
+uint64_t inline_size(const Inline& item, BlockMeasure& repeated, Ids id, const OwnRangeIds* own = nullptr);
 template <class Ids>
 uint64_t sized_block(const Block& block, Ids id, BlockMeasure& repeated);
 
 template <class Ids>
-uint64_t inlines(const std::vector<Inline>& items, Ids parent, BlockMeasure& repeated) {
+uint64_t inlines(const std::vector<Inline>& items, Ids parent, BlockMeasure& repeated,
+                 const OwnRangeIds* own = nullptr) {
   uint64_t size = 2 + (items.empty() ? 0 : items.size() - 1);
-  for (size_t n = 0; n < items.size(); ++n) size += inline_size(items[n], repeated, parent.child(n));
+  for (size_t n = 0; n < items.size(); ++n) size += inline_size(items[n], repeated, parent.child(n), own);
   return size;
 }
 template <class Ids>
@@ -318,7 +333,8 @@ uint64_t inline_kind(const InlineKind& k, Ids id, BlockMeasure& repeated) {
 
 template <class Ids>
 uint64_t paragraph(const ParagraphData& p, Ids id, BlockMeasure& repeated) {
-  return 2 + first_key("styleId") + text(p.style_id) + next_key("inlines") + inlines(p.inlines, id, repeated);
+  const OwnRangeIds* own = std::exchange(repeated.own_ranges, nullptr);
+  return 2 + first_key("styleId") + text(p.style_id) + next_key("inlines") + inlines(p.inlines, id, repeated, own);
 }
 
 uint64_t outline_source(const OutlineSource& s) {
@@ -403,10 +419,12 @@ uint64_t block_body(const BlockBody& b, Ids id, BlockMeasure& repeated) {
 namespace {
 
 template <class Ids>
-uint64_t inline_size(const Inline& item, BlockMeasure& repeated, Ids id) {
+uint64_t inline_size(const Inline& item, BlockMeasure& repeated, Ids id, const OwnRangeIds* own) {
   const uint64_t marks = item.marks ? list(*item.marks, mark) : kNull;
   const auto* r = std::get_if<TextRange>(&item.anchor);
-  const uint64_t anchor_bytes = r != nullptr ? range_size(*r, repeated) : anchor(item.anchor, repeated);
+  const uint64_t anchor_bytes = r == nullptr     ? anchor(item.anchor, repeated)
+                                : own != nullptr ? own_range_size(*r, *own, repeated)
+                                                 : range_size(*r, repeated);
   return 2 + first_key("id") + id.size(item.id) + next_key("anchor") + anchor_bytes + next_key("marks") + marks +
          next_key("link") + link(item.link) + next_key("revisions") + list(item.revisions, revision) +
          inline_kind(item.content, id, repeated);
@@ -437,6 +455,13 @@ uint64_t block_size_with_ids(const Block& block, std::string_view id) {
 
 MeasuredBlock measure_block_with_id_length(const Block& block, size_t id_length) {
   BlockMeasure measure;
+  const uint64_t bytes = sized_block(block, CountedIds{id_length}, measure);
+  return {bytes, measure.blocks};
+}
+
+MeasuredBlock measure_block_with_id_length(const Block& block, size_t id_length, const OwnRangeIds& ids) {
+  BlockMeasure measure;
+  measure.own_ranges = &ids;
   const uint64_t bytes = sized_block(block, CountedIds{id_length}, measure);
   return {bytes, measure.blocks};
 }

@@ -25,6 +25,18 @@ struct MeasuredBlock {
   uint64_t blocks = 0;
 };
 MeasuredBlock measure_block_with_id_length(const structured::Block& block, size_t id_length);
+
+// The ids every range among a paragraph's own inlines names: its story's, and its paragraph's in
+// each view. A walk whose blocks' inline anchors are never read may leave these texts out of
+// them.
+struct OwnRangeIds {
+  std::string_view story;
+  std::string_view accepted;
+  std::string_view original;
+};
+// The same, each range among the inlines of the block's own paragraph (a paragraph, heading or
+// list item; not those nested in its inlines) measured as naming `ids`, whatever texts it holds.
+MeasuredBlock measure_block_with_id_length(const structured::Block& block, size_t id_length, const OwnRangeIds& ids);
 uint64_t inline_size(const structured::Inline& item);
 uint64_t diagnostic_size(const structured::Diagnostic& diagnostic);
 

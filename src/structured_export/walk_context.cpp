@@ -310,7 +310,8 @@ void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level
   // the ids given.
   MeasuredBlock measured;
   if (ctx.measure == RecordMeasure::hand_written) {
-    measured = measure_block_with_id_length(emitted.block, id_size);
+    measured = emitted.own_range_ids ? measure_block_with_id_length(emitted.block, id_size, *emitted.own_range_ids)
+                                     : measure_block_with_id_length(emitted.block, id_size);
   } else {
     measured = {measured_size(ctx, emitted.block), block_count(emitted.block)};
   }

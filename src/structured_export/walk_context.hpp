@@ -17,6 +17,7 @@
 #include "docx_model/section_properties.hpp"
 #include "structured/content.hpp"
 #include "structured_export/export_options.hpp"
+#include "structured_export/record_sizes.hpp"
 
 namespace qmd::session {
 class SessionData;
@@ -69,6 +70,9 @@ class ResultDrain {
   // Whether it reads the ids of the blocks it takes and of their records; one that does not is
   // handed blocks without them.
   virtual bool reads_ids() const { return true; }
+  // Whether it reads the anchors of the inlines of the blocks it takes; one that does not may be
+  // handed paragraphs whose own text ranges leave their ids out (record_sizes.hpp).
+  virtual bool reads_inline_anchors() const { return true; }
 
  protected:
   ~ResultDrain() = default;
@@ -236,6 +240,9 @@ struct EmittedBlock {
   std::optional<uint64_t> paragraph_index;
   structured::Block block;
   std::vector<structured::Diagnostic> diagnostics;
+  // The ids the ranges of the block's own inlines stand for when they leave them out, which its
+  // measure then counts: set only on a block measured straight away, while its walk holds them.
+  const OwnRangeIds* own_range_ids = nullptr;
 };
 
 // A block held back while a field result runs on, with the blocks placed behind it meanwhile.

@@ -132,6 +132,68 @@ TEST(RecordSizes, RangesRepeatingTheirNeighboursTextsMeasureAsWritten) {
   }
 }
 
+// A walk whose blocks' inline anchors nobody reads leaves the ids out of the ranges of the
+// paragraph's own texts; the block measures as the one whose ranges hold them, in each kind of
+// paragraph block, with ranges of both views, ids that need escapes, and an image beside them
+// keeping its ids. Only the paragraph's own list stands for the ids: the ranges nested in a field's
+// result keep theirs, one of them of a paragraph without an id.
+TEST(RecordSizes, RangesLeavingTheirParagraphsIdsOutMeasureAsThoseHoldingThem) {
+  const std::string story = "body\"1";
+  const std::string accepted = "0000\x01A";
+  const std::string original = "0000000B";
+  const auto range = [&](bool held, structured::RangeView view, uint32_t start, uint32_t end) {
+    const std::string& para = view == structured::RangeView::original ? original : accepted;
+    return structured::TextRange{held ? story : "", {held ? para : "", start}, {held ? para : "", end}, view};
+  };
+  const auto own_inlines = [&](bool held) {
+    std::vector<structured::Inline> inlines;
+    inlines.push_back(structured::Inline{{}, range(held, structured::RangeView::accepted, 0, 9), std::nullopt, {}, {},
+                                         structured::TextInline{"say \"hi\""}});
+    inlines.push_back(structured::Inline{{}, range(held, structured::RangeView::original, 9, 10),
+                                         std::vector<structured::FormattingMark>{structured::BoldMark{}}, {}, {},
+                                         structured::TabInline{}});
+    inlines.push_back(structured::Inline{{}, range(true, structured::RangeView::accepted, 10, 11), std::nullopt, {}, {},
+                                         structured::ImageInline{}});
+    structured::BlocksResult nested;
+    structured::ParagraphBlock inner;
+    inner.paragraph.inlines.push_back(structured::Inline{
+        {}, structured::TextRange{story, {"", 0}, {"", 2}, structured::RangeView::accepted}, std::nullopt, {}, {},
+        structured::TextInline{"in"}});
+    nested.blocks.push_back(structured::Block{{}, structured::ParagraphAnchor{story, ""}, std::move(inner)});
+    inlines.push_back(structured::Inline{{}, range(true, structured::RangeView::accepted, 11, 12), std::nullopt, {}, {},
+                                         structured::FieldInline{"PAGE", "PAGE", {std::move(nested)}, false, false}});
+    return inlines;
+  };
+  const auto blocks = [&](bool held) {
+    std::vector<structured::Block> made;
+    const structured::Anchor anchor = structured::ParagraphAnchor{story, accepted};
+    structured::ParagraphBlock paragraph;
+    paragraph.paragraph.inlines = own_inlines(held);
+    made.push_back(structured::Block{{}, anchor, std::move(paragraph)});
+    structured::HeadingBlock heading{{std::nullopt, own_inlines(held)}, {1, structured::DirectOutline{}}};
+    made.push_back(structured::Block{{}, anchor, std::move(heading)});
+    made.push_back(structured::Block{
+        {}, anchor,
+        json::Boxed<structured::ListItemBlock>(structured::ListItemBlock{{"Normal", own_inlines(held)}, {}, std::nullopt})});
+    return made;
+  };
+  const std::vector<structured::Block> held = blocks(true);
+  const std::vector<structured::Block> left = blocks(false);
+  const OwnRangeIds ids{story, accepted, original};
+  for (size_t n = 0; n < held.size(); ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_NE(held[n], left[n]);
+    structured::Block named = held[n];
+    assign_block_ids(named, "s0.b12");
+    json::JsonSizeCounter counter;
+    structured::block_json_size(named, counter);
+    const MeasuredBlock measured = measure_block_with_id_length(left[n], 6, ids);
+    EXPECT_EQ(measured.bytes, counter.count);
+    EXPECT_EQ(measured.blocks, 2u);
+    EXPECT_EQ(measured.bytes, measure_block_with_id_length(held[n], 6, ids).bytes);
+  }
+}
+
 std::string mixed_package() {
   const std::string run_text = R"(<w:r><w:t xml:space="preserve">say "hi" \ caf&#233; &#x4E2D;&#x6587;	end</w:t></w:r>)";
   std::string body = R"(<w:p w14:paraId="00000001">)" + run_text + "</w:p>";
