@@ -8,7 +8,6 @@ namespace qmd::docx::formatting_change_records_test {
 
 using qmd::testing::made;
 
-
 namespace {
 
 using testing::expect_round_trip;

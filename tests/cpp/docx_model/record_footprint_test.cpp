@@ -17,7 +17,6 @@ namespace qmd::docx::record_footprint_test {
 
 using qmd::testing::made;
 
-
 namespace {
 
 using ModelRun = docx::Run;  // gtest's fixtures have a member named Run
@@ -85,9 +84,8 @@ TEST(RecordFootprint, CopiesShareAFormattingRecordUntilOneChanges) {
 
 TEST(RecordFootprint, AChangeThroughARecordStillSharedLeavesEveryOtherHolderAlone) {
   // Assigning, emplacing and resetting a shared box each leave the other holders' record whole.
-  ModelRun run{.formatting = made<TextFormatting>([&](TextFormatting& r) {
-    r.bold = true;
-  }), .content = {TextItem{"a", std::nullopt}}};
+  ModelRun run{.formatting = made<TextFormatting>([&](TextFormatting& r) { r.bold = true; }),
+               .content = {TextItem{"a", std::nullopt}}};
   const ModelRun before = run;
   std::vector<ModelRun> copies(3, run);
   copies[0].formatting = made<TextFormatting>([&](TextFormatting& r) { r.italic = true; });

@@ -14,7 +14,6 @@ namespace qmd::docx::run_property_change_test {
 
 using qmd::testing::made;
 
-
 namespace {
 
 using testing::read_outcome;

@@ -17,7 +17,6 @@ namespace qmd::docx::run_records_test {
 
 using qmd::testing::made;
 
-
 namespace {
 
 using testing::expect_round_trip;

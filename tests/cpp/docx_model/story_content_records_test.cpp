@@ -114,7 +114,7 @@ std::vector<InlineNode> every_inline_node() {
     r.formatting = TextFormatting{};
     r.dirty = true;
     r.structured_code = StructuredFieldContent{};
-    r.structured_result = StructuredFieldContent{.blocks = std::vector<BlockContent>{ BlockContent(Paragraph{})}};
+    r.structured_result = StructuredFieldContent{.blocks = std::vector<BlockContent>{BlockContent(Paragraph{})}};
     r.field_tree = StructuredFieldTree{.version = 1, .children = std::vector<StructuredFieldTree>{{}}, .display_mode = "result"};
   });
   InlineSdt control{.properties = every_sdt_property(),
@@ -166,7 +166,7 @@ Table table_holding(std::vector<BlockContent> cell_content) {
   });
   TableRow row = made<TableRow>([&](TableRow& r) {
     r.formatting = TableRowFormatting{};
-    r.structural_change = TableStructuralChangeInfo{ "tableRowInsertion", {4, "A", "d"}, std::nullopt, std::nullopt};
+    r.structural_change = TableStructuralChangeInfo{"tableRowInsertion", {4, "A", "d"}, std::nullopt, std::nullopt};
     r.cells = {cell, TableCell{}};
   });
   return made<Table>([&](Table& r) {

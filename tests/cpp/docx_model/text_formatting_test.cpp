@@ -14,7 +14,6 @@ namespace qmd::docx::text_formatting_test {
 
 using qmd::testing::made;
 
-
 namespace {
 
 using testing::read_outcome;

@@ -14,7 +14,6 @@ namespace qmd::docx::run_formatting_reader_test {
 
 using qmd::testing::made;
 
-
 using namespace qmd::xml;
 using namespace qmd::opc;
 namespace {

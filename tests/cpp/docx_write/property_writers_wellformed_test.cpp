@@ -26,7 +26,6 @@ namespace qmd::docx::property_writers_wellformed_test {
 
 using qmd::testing::made;
 
-
 namespace {
 
 // Texts an XML document can carry: the five escaped characters, white space that attribute
