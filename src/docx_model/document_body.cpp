@@ -9,6 +9,7 @@ namespace qmd::docx {
 using namespace qmd::opc;
 
 // Compiled once: a body compares every comment and section it holds.
+QMD_SPECIAL_MEMBERS_DEFINED(Comment)
 QMD_COMPARISON_DEFINED(Comment)
 QMD_COMPARISON_DEFINED(SectionContentRange)
 QMD_COMPARISON_DEFINED(Section)

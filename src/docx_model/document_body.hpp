@@ -32,7 +32,7 @@ struct Comment {
   std::optional<std::string> date_utc;
   double palette_index = 0;  // the author's slot among the part's distinct authors
   std::vector<BlockContent> block_content;
-  QMD_COMPARISON_DECLARED(Comment);
+  QMD_RECORD_MEMBERS_DECLARED(Comment);
 };
 
 // A section of the opener's body: its blocks are content[content_start, content_end).

@@ -59,6 +59,7 @@ struct ImageEffects {
   std::optional<std::vector<ImageEffect>> ordered;
   friend bool operator==(const ImageEffects&, const ImageEffects&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(ImageEffects);
 
 // The axis-aligned box a rotated picture covers, relative to the unrotated picture.
 struct ImageRotationBounds {
@@ -77,6 +78,7 @@ struct ImageHyperlink {
   std::optional<std::string> doc_location;
   friend bool operator==(const ImageHyperlink&, const ImageHyperlink&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(ImageHyperlink);
 
 // The simple position of an anchor: the same shape as ImageWrapPoint, kept a type of its own.
 struct OptionalPoint {
@@ -104,6 +106,7 @@ struct ImagePosition {
   PositionAxis vertical;
   friend bool operator==(const ImagePosition&, const ImagePosition&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(ImagePosition);
 
 struct ImageWrapPoint {
   std::optional<double> x;
@@ -168,8 +171,9 @@ struct ShapeOutline {
   std::optional<std::string> join;
   std::optional<LineEnd> head_end;
   std::optional<LineEnd> tail_end;
-  friend bool operator==(const ShapeOutline&, const ShapeOutline&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(ShapeOutline);
 };
+QMD_BOX_MEMBERS_DECLARED(ShapeOutline);
 
 // A data URL shared with the media entry that holds it: copying a picture copies a handle, not
 // the picture's bytes.
@@ -208,6 +212,7 @@ struct Image {
   std::optional<ImagePadding> effect_extent;
   QMD_RECORD_MEMBERS_DECLARED(Image);
 };
+QMD_BOX_MEMBERS_DECLARED(Image);
 
 // The box a picture of `size` covers once turned by the rotation of `transform`; absent when it
 // is not turned. The readers store it; nothing recomputes it later.

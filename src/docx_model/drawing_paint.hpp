@@ -10,6 +10,7 @@
 #include "docx_model/boxed.hpp"
 #include "docx_model/drawing_image.hpp"
 #include "docx_model/run_formatting_colors.hpp"
+#include "base/special_members.hpp"
 
 namespace qmd::docx {
 
@@ -58,8 +59,9 @@ struct ShapeFillPaint {
   std::optional<PictureTile> tile;
   std::optional<RelativeRect> stretch_rect;
   std::optional<double> picture_opacity;
-  friend bool operator==(const ShapeFillPaint&, const ShapeFillPaint&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(ShapeFillPaint);
 };
+QMD_BOX_MEMBERS_DECLARED(ShapeFillPaint);
 
 // The end of a stroke; unlike LineEnd, every key is optional and left out when absent.
 struct StrokeEnd {
@@ -82,7 +84,8 @@ struct ShapeStrokePaint {
   std::optional<StrokeEnd> head_end;
   std::optional<StrokeEnd> tail_end;
   std::optional<double> theme_ref_index;
-  friend bool operator==(const ShapeStrokePaint&, const ShapeStrokePaint&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(ShapeStrokePaint);
 };
+QMD_BOX_MEMBERS_DECLARED(ShapeStrokePaint);
 
 }  // namespace qmd::docx

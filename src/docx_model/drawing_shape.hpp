@@ -67,6 +67,7 @@ struct ShapeTextBody {
   std::vector<json::Value> content;
   friend bool operator==(const ShapeTextBody&, const ShapeTextBody&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(ShapeTextBody);
 
 struct ShapeTextBodyProperties {
   std::optional<std::string> vertical;
@@ -87,6 +88,7 @@ struct ShapeTextBodyProperties {
   std::optional<std::string> preset_text_warp;
   friend bool operator==(const ShapeTextBodyProperties&, const ShapeTextBodyProperties&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(ShapeTextBodyProperties);
 
 struct ShapeEffect {
   std::optional<std::string> kind;  // "glow", "blur", "softEdge", "shadow", "reflection", "unknown"
@@ -137,8 +139,8 @@ struct DrawingSceneNode {
   OptionalBox<ShapeFillPaint> fill;
   std::optional<std::vector<ShapeEffect>> effects;
   std::optional<std::string> relationship_id;
-  // Defined once Shape is complete: comparing the shape box asks about Shape itself.
-  friend bool operator==(const DrawingSceneNode&, const DrawingSceneNode&);
+  // Defined where Shape is complete: copying or comparing the shape box asks about Shape itself.
+  QMD_RECORD_MEMBERS_DECLARED(DrawingSceneNode);
 };
 
 struct DrawingScene {
@@ -150,6 +152,7 @@ struct DrawingScene {
   std::optional<bool> hidden;
   friend bool operator==(const DrawingScene&, const DrawingScene&) = default;
 };
+QMD_BOX_MEMBERS_DECLARED(DrawingScene);
 
 struct Shape {
   std::string type;        // "shape" from the readers
@@ -184,11 +187,6 @@ struct Shape {
   // In the record: it holds a list of itself (story_content.cpp says why).
   friend bool operator==(const Shape&, const Shape&) = default;
 };
-
-inline bool operator==(const DrawingSceneNode& a, const DrawingSceneNode& b) {
-  return a.kind == b.kind && a.id == b.id && a.name == b.name && a.shape == b.shape && a.children == b.children &&
-         a.transform == b.transform && a.fill == b.fill && a.effects == b.effects &&
-         a.relationship_id == b.relationship_id;
-}
+QMD_BOX_MEMBERS_DECLARED(Shape);
 
 }  // namespace qmd::docx

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/special_members.hpp"
+
 namespace qmd::docx {
 
 // One embedded face of a font (w:embedRegular and its three siblings).
@@ -28,7 +30,7 @@ struct FontTableEntry {
   std::optional<EmbeddedFontReference> embed_bold;
   std::optional<EmbeddedFontReference> embed_italic;
   std::optional<EmbeddedFontReference> embed_bold_italic;
-  friend bool operator==(const FontTableEntry&, const FontTableEntry&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(FontTableEntry);
 };
 
 struct FontTable {

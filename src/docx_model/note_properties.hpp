@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/special_members.hpp"
+
 namespace qmd::docx {
 
 struct NoteSeparatorReference {
@@ -25,7 +27,7 @@ struct NoteProperties {
   bool all_absent() const {
     return !position && !num_fmt && !num_start && !num_restart && !custom_number_format && !separators;
   }
-  friend bool operator==(const NoteProperties&, const NoteProperties&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(NoteProperties);
 };
 
 }  // namespace qmd::docx

@@ -36,7 +36,7 @@ struct ListLevel {
   std::optional<double> lvl_restart;
   std::optional<bool> is_lgl;
   std::optional<LegacyLevel> legacy;
-  friend bool operator==(const ListLevel&, const ListLevel&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(ListLevel);
 };
 
 struct LevelOverride {

@@ -58,7 +58,7 @@ struct ParagraphFormatting {
   std::optional<bool> auto_space_de;
   std::optional<bool> auto_space_dn;
   OptionalBox<TextFormatting> run_properties;
-  QMD_COMPARISON_DECLARED(ParagraphFormatting);
+  QMD_RECORD_MEMBERS_DECLARED(ParagraphFormatting);
 };
 QMD_BOX_MEMBERS_DECLARED(ParagraphFormatting);
 

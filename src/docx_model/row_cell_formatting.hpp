@@ -9,6 +9,7 @@
 #include "docx_model/borders.hpp"
 #include "docx_model/run_formatting_colors.hpp"
 #include "docx_model/table_formatting.hpp"
+#include "base/special_members.hpp"
 
 namespace qmd::docx {
 
@@ -40,7 +41,7 @@ struct TableRowFormatting {
   std::optional<double> grid_after;
   std::optional<TableMeasurement> width_before;
   std::optional<TableMeasurement> width_after;
-  friend bool operator==(const TableRowFormatting&, const TableRowFormatting&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(TableRowFormatting);
 };
 QMD_BOX_MEMBERS_DECLARED(TableRowFormatting);
 
@@ -57,7 +58,7 @@ struct TableCellFormatting {
   std::optional<bool> no_wrap;
   std::optional<bool> hide_mark;
   std::optional<ConditionalFormatStyle> conditional_format;
-  friend bool operator==(const TableCellFormatting&, const TableCellFormatting&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(TableCellFormatting);
 };
 QMD_BOX_MEMBERS_DECLARED(TableCellFormatting);
 

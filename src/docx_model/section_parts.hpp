@@ -11,6 +11,7 @@
 
 #include "docx_model/borders.hpp"
 #include "docx_model/run_formatting_colors.hpp"
+#include "base/special_members.hpp"
 
 namespace qmd::docx {
 
@@ -51,7 +52,7 @@ struct PageBorders {
   std::optional<std::string> display;
   std::optional<std::string> offset_from;
   std::optional<std::string> z_order;
-  friend bool operator==(const PageBorders&, const PageBorders&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(PageBorders);
 };
 
 struct SectionBackground {

@@ -16,16 +16,22 @@ BlockContent::BlockContent(RawInlineXml r) : variant(json::Shared<RawInlineXml>(
 // The field tree keeps its comparison in its record: it holds a list of itself, and clang 14
 // crashes defaulting such a comparison outside the record.
 QMD_COMPARISON_DEFINED(StructuredFieldContent)
+QMD_SPECIAL_MEMBERS_DEFINED(SimpleField)
 QMD_COMPARISON_DEFINED(SimpleField)
+QMD_SPECIAL_MEMBERS_DEFINED(ComplexField)
 QMD_COMPARISON_DEFINED(ComplexField)
+QMD_SPECIAL_MEMBERS_DEFINED(Hyperlink)
 QMD_COMPARISON_DEFINED(Hyperlink)
 QMD_COMPARISON_DEFINED(InlineSdt)
 QMD_COMPARISON_DEFINED(TrackedInline)
 QMD_SPECIAL_MEMBERS_DEFINED(Paragraph)
 QMD_COMPARISON_DEFINED(Paragraph)
 QMD_COMPARISON_DEFINED(BlockSdt)
+QMD_SPECIAL_MEMBERS_DEFINED(TableCell)
 QMD_COMPARISON_DEFINED(TableCell)
+QMD_SPECIAL_MEMBERS_DEFINED(TableRow)
 QMD_COMPARISON_DEFINED(TableRow)
+QMD_SPECIAL_MEMBERS_DEFINED(Table)
 QMD_COMPARISON_DEFINED(Table)
 
 // Content control properties: some thirty members, copied with every control a story holds.

@@ -69,7 +69,7 @@ struct SimpleField {
   std::optional<bool> dirty;
   std::optional<StructuredFieldContent> structured_result;
   std::optional<StructuredFieldTree> field_tree;
-  QMD_COMPARISON_DECLARED(SimpleField);
+  QMD_RECORD_MEMBERS_DECLARED(SimpleField);
 };
 
 // A field spread over runs between its begin, separate and end characters.
@@ -85,7 +85,7 @@ struct ComplexField {
   std::optional<StructuredFieldContent> structured_code;
   std::optional<StructuredFieldContent> structured_result;
   std::optional<StructuredFieldTree> field_tree;
-  QMD_COMPARISON_DECLARED(ComplexField);
+  QMD_RECORD_MEMBERS_DECLARED(ComplexField);
 };
 
 // ---------------------------------------------------------------------------
@@ -103,7 +103,7 @@ struct Hyperlink {
   std::vector<InlineNode> children;  // the runs
   // Every inline item in document order; present only when some item is not a run.
   std::optional<std::vector<InlineNode>> structured_children;
-  QMD_COMPARISON_DECLARED(Hyperlink);
+  QMD_RECORD_MEMBERS_DECLARED(Hyperlink);
 };
 
 struct InlineSdt {
@@ -191,7 +191,7 @@ struct TableCell {
   OptionalBox<std::vector<TableCellPropertyChange>> property_changes;
   OptionalBox<TableStructuralChangeInfo> structural_change;  // inserted, deleted or merged
   std::vector<BlockContent> content;
-  QMD_COMPARISON_DECLARED(TableCell);
+  QMD_RECORD_MEMBERS_DECLARED(TableCell);
 };
 
 struct TableRow {
@@ -200,7 +200,7 @@ struct TableRow {
   OptionalBox<std::vector<TableRowPropertyChange>> property_changes;
   OptionalBox<TableStructuralChangeInfo> structural_change;  // inserted or deleted
   std::vector<TableCell> cells;
-  QMD_COMPARISON_DECLARED(TableRow);
+  QMD_RECORD_MEMBERS_DECLARED(TableRow);
 };
 
 struct Table {
@@ -209,7 +209,7 @@ struct Table {
   std::optional<std::vector<TablePropertyChange>> property_changes;
   std::optional<std::vector<double>> column_widths;  // twips, one per w:gridCol
   std::vector<TableRow> rows;
-  QMD_COMPARISON_DECLARED(Table);
+  QMD_RECORD_MEMBERS_DECLARED(Table);
 };
 
 // ---------------------------------------------------------------------------

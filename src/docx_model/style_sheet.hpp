@@ -12,6 +12,7 @@
 #include "docx_model/row_cell_formatting.hpp"
 #include "docx_model/table_formatting.hpp"
 #include "docx_model/text_formatting.hpp"
+#include "base/special_members.hpp"
 
 namespace qmd::docx {
 
@@ -49,7 +50,7 @@ struct Style {
   OptionalBox<TableCellFormatting> tc_pr;
   // Absent without a w:tblStylePr child; present, possibly empty, with one.
   std::optional<std::vector<TableStyleConditionalFormatting>> tbl_style_pr;
-  friend bool operator==(const Style&, const Style&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(Style);
 };
 
 // w:docDefaults. Run defaults come first here, unlike in Style.

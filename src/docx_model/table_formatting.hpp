@@ -8,6 +8,7 @@
 #include "docx_model/boxed.hpp"
 #include "docx_model/borders.hpp"
 #include "docx_model/run_formatting_colors.hpp"
+#include "base/special_members.hpp"
 
 namespace qmd::docx {
 
@@ -74,7 +75,7 @@ struct TableFormatting {
   std::optional<bool> bidi;
   std::optional<double> style_row_band_size;
   std::optional<double> style_col_band_size;
-  friend bool operator==(const TableFormatting&, const TableFormatting&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(TableFormatting);
 };
 QMD_BOX_MEMBERS_DECLARED(TableFormatting);
 

@@ -49,7 +49,7 @@ struct TextFormatting {
   std::optional<bool> cs;
   std::optional<bool> snap_to_grid;
   std::optional<std::string> style_id;
-  QMD_COMPARISON_DECLARED(TextFormatting);
+  QMD_RECORD_MEMBERS_DECLARED(TextFormatting);
 };
 QMD_BOX_MEMBERS_DECLARED(TextFormatting);
 

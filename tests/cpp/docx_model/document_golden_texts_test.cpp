@@ -13,8 +13,12 @@
 #include "docx_model/parsed_document_json.hpp"
 #include "docx_model/watermark_json.hpp"
 #include "support/golden_texts.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::document_golden_texts_test {
+
+using qmd::testing::made;
+
 namespace {
 
 using testing::expect_golden_texts;
@@ -23,6 +27,14 @@ using testing::golden_written;
 
 const std::vector<BlockContent> kOneParagraph{BlockContent(Paragraph{})};
 const std::vector<RawAttribute> kBindings{RawAttribute{"xmlns:w14", "urn:w14"}};
+
+// The comment of kMinimalComment: an id and an author.
+Comment minimal_comment() {
+  Comment comment;
+  comment.id = 1;
+  comment.author = "A";
+  return comment;
+}
 
 TEST(DocumentGoldenTexts, Watermark) {
   expect_golden_texts({
@@ -68,9 +80,22 @@ const std::string kMinimalComment =
 TEST(DocumentGoldenTexts, DocumentBody) {
   expect_golden_texts({
       golden("Comment",
-             Comment{3, "Ann", "AB", "2024-01-01T10:00:00Z", {Paragraph{}}, 1, true, "resolved",
-                     "S::ann@example.org", "0A1B2C3D", "11223344", "2024-01-01T09:00:00Z", 2,
-                     {BlockContent(Table{})}},
+             made<Comment>([&](Comment& r) {
+               r.id = 3;
+               r.author = "Ann";
+               r.initials = "AB";
+               r.date = "2024-01-01T10:00:00Z";
+               r.content = {Paragraph{}};
+               r.parent_id = 1;
+               r.done = true;
+               r.status = "resolved";
+               r.author_id = "S::ann@example.org";
+               r.durable_id = "0A1B2C3D";
+               r.para_id = "11223344";
+               r.date_utc = "2024-01-01T09:00:00Z";
+               r.palette_index = 2;
+               r.block_content = {BlockContent(Table{})};
+             }),
              R"({"id":3.0,"author":"Ann","initials":"AB","date":"2024-01-01T10:00:00Z",)"
              R"("content":[{"type":"paragraph","content":[]}],"parentId":1.0,"done":true,"status":"resolved",)"
              R"("authorId":"S::ann@example.org","durableId":"0A1B2C3D","paraId":"11223344",)"
@@ -82,7 +107,7 @@ TEST(DocumentGoldenTexts, DocumentBody) {
       golden("ParsedDocumentBody",
              ParsedDocumentBody{kOneParagraph, std::vector<SectionContentRange>{{std::nullopt, {}, 0, 1}},
                                 kNoGutter, kBindings,
-                                std::vector<Comment>{{.id = 1, .author = "A"}}},
+                                std::vector<Comment>{minimal_comment()}},
              R"({"content":[{"type":"paragraph","content":[]}],)"
              R"("sections":[{"properties":{},"contentStart":0,"contentEnd":1}],)"
              R"("finalSectionProperties":{"gutter":0.0},)"
@@ -90,7 +115,7 @@ TEST(DocumentGoldenTexts, DocumentBody) {
                  kMinimalComment + "]}"),
       golden("DocumentBody",
              DocumentBody{kOneParagraph, std::vector<Section>{{std::nullopt, {}, kOneParagraph}},
-                          kNoGutter, kBindings, std::vector<Comment>{{.id = 1, .author = "A"}}},
+                          kNoGutter, kBindings, std::vector<Comment>{minimal_comment()}},
              R"({"content":[{"type":"paragraph","content":[]}],)"
              R"("sections":[{"properties":{},"content":[{"type":"paragraph","content":[]}]}],)"
              R"("finalSectionProperties":{"gutter":0.0},)"
@@ -105,13 +130,24 @@ TEST(DocumentGoldenTexts, FontTable) {
       golden("EmbeddedFontReference", EmbeddedFontReference{"rId1", "{ABCD-EF}", true},
              R"({"relId":"rId1","fontKey":"{ABCD-EF}","subsetted":true})"),
       golden("FontTableEntry",
-             FontTableEntry{"Cambria Math", "Cambria", "02040503050406030204", "00", "roman", "variable", embedded,
-                            EmbeddedFontReference{.rel_id = "rId2"}, EmbeddedFontReference{.rel_id = "rId3"},
-                            EmbeddedFontReference{.rel_id = "rId4"}},
+             made<FontTableEntry>([&](FontTableEntry& r) {
+               r.name = "Cambria Math";
+               r.alt_name = "Cambria";
+               r.panose1 = "02040503050406030204";
+               r.charset = "00";
+               r.family = "roman";
+               r.pitch = "variable";
+               r.embed_regular = embedded;
+               r.embed_bold = EmbeddedFontReference{.rel_id = "rId2"};
+               r.embed_italic = EmbeddedFontReference{.rel_id = "rId3"};
+               r.embed_bold_italic = EmbeddedFontReference{.rel_id = "rId4"};
+             }),
              R"({"name":"Cambria Math","altName":"Cambria","panose1":"02040503050406030204","charset":"00",)"
              R"("family":"roman","pitch":"variable","embedRegular":{"relId":"rId1"},"embedBold":{"relId":"rId2"},)"
              R"("embedItalic":{"relId":"rId3"},"embedBoldItalic":{"relId":"rId4"}})"),
-      golden("FontTable", FontTable{{FontTableEntry{.name = "Calibri"}}}, R"({"fonts":[{"name":"Calibri"}]})"),
+      golden("FontTable", FontTable{{made<FontTableEntry>([&](FontTableEntry& r) {
+        r.name = "Calibri";
+      })}}, R"({"fonts":[{"name":"Calibri"}]})"),
   });
 }
 

@@ -14,8 +14,12 @@
 #include "docx_model/story_content_json.hpp"
 #include "support/json_forms.hpp"
 #include "support/record_generator.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::drawing_property_test {
+
+using qmd::testing::made;
+
 namespace {
 
 using ModelRun = docx::Run;  // gtest's fixtures have a member named Run
@@ -52,8 +56,16 @@ class DrawingGenerator : public testing::RecordGenerator {
   }
   LineEnd line_end() { return {text(), opt_text(), opt_text()}; }
   ShapeOutline outline() {
-    return {opt_number(), opt_color(), maybe<GradientFill>([&] { return gradient(); }), opt_text(), opt_text(),
-            opt_text(), maybe<LineEnd>([&] { return line_end(); }), maybe<LineEnd>([&] { return line_end(); })};
+    ShapeOutline o;
+    o.width = opt_number();
+    o.color = opt_color();
+    o.gradient = maybe<GradientFill>([&] { return gradient(); });
+    o.style = opt_text();
+    o.cap = opt_text();
+    o.join = opt_text();
+    o.head_end = maybe<LineEnd>([&] { return line_end(); });
+    o.tail_end = maybe<LineEnd>([&] { return line_end(); });
+    return o;
   }
   ShapeFill fill() { return {text(), opt_color(), maybe<GradientFill>([&] { return gradient(); })}; }
 
@@ -262,11 +274,14 @@ TEST(DrawingProperty, ShapesNestThroughScenes) {
   shape.type = "shape";
   shape.shape_type = "rect";
   for (int level = 0; level < 8; ++level) {
-    DrawingSceneNode leaf{.kind = "shape", .shape = shape};
+    DrawingSceneNode leaf = made<DrawingSceneNode>([&](DrawingSceneNode& r) { r.kind = "shape"; r.shape = shape; });
     Shape group;
     group.type = "shape";
     group.shape_type = "group";
-    group.scene = DrawingScene{.version = 1, .root = DrawingSceneNode{.kind = "group", .children = std::vector{leaf}}};
+    group.scene = DrawingScene{.version = 1, .root = made<DrawingSceneNode>([&](DrawingSceneNode& r) {
+      r.kind = "group";
+      r.children = std::vector{leaf};
+    })};
     group.children = std::vector<Shape>{shape};
     shape = std::move(group);
   }
@@ -277,17 +292,18 @@ TEST(DrawingProperty, ShapesNestThroughScenes) {
 // The deepest scenes the drawing readers build, as nested groups of nodes and as groups of shapes,
 // travel inside a paragraph's run through every form.
 TEST(DrawingProperty, ScenesAtTheReadersCeiling) {
-  DrawingSceneNode node{.kind = "shape", .shape = [&] {
+  DrawingSceneNode node = made<DrawingSceneNode>([&](DrawingSceneNode& r) {
+    r.kind = "shape";
     Shape built;
     built.type = "shape";
     built.shape_type = "rect";
-    return built;
-  }()};
+    r.shape = built;
+  });
   Shape shape;
   shape.type = "shape";
   shape.shape_type = "rect";
   for (size_t level = 1; level < kMaxDrawingSceneLevels; ++level) {
-    node = DrawingSceneNode{.kind = "group", .children = std::vector{node}};
+    node = made<DrawingSceneNode>([&](DrawingSceneNode& r) { r.kind = "group"; r.children = std::vector{node}; });
     Shape group;
     group.type = "shape";
     group.shape_type = "group";

@@ -17,8 +17,12 @@
 #include "json/canonical_record.hpp"
 #include "json/value_writer.hpp"
 #include "support/record_rows.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::drawing_records_test {
+
+using qmd::testing::made;
+
 namespace {
 
 using testing::expect_rows;
@@ -153,7 +157,9 @@ TEST(DrawingPaints, FillAndStrokePaints) {
       {R"({"customDash":[1,null]})", "invalid type: null, expected f64"},
       {R"({"customDash":{}})", "invalid type: map, expected a sequence"},
   });
-  const ShapeStrokePaint dashed{.custom_dash = std::vector<double>{100, std::numeric_limits<double>::infinity()}};
+  const ShapeStrokePaint dashed = made<ShapeStrokePaint>([&](ShapeStrokePaint& r) {
+    r.custom_dash = std::vector<double>{100, std::numeric_limits<double>::infinity()};
+  });
   EXPECT_EQ(json::to_json_text(dashed), R"({"customDash":[100.0,null]})");
 }
 

@@ -2,8 +2,11 @@
 
 #include "docx_model/property_changes_json.hpp"
 #include "support/property_record_helpers.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::formatting_change_records_test {
+
+using qmd::testing::made;
 
 namespace {
 
@@ -34,7 +37,10 @@ struct Generator : FieldGenerator {
     p.style_id = text();
     p.frame = maybe<ParagraphFrame>([&] { return ParagraphFrame{.width = number(), .wrap = text()}; });
     p.auto_space_dn = flag();
-    p.run_properties = maybe<TextFormatting>([&] { return TextFormatting{.bold = flag(), .italic = flag()}; });
+    p.run_properties = maybe<TextFormatting>([&] { return made<TextFormatting>([&](TextFormatting& r) {
+      r.bold = flag();
+      r.italic = flag();
+    }); });
     return p;
   }
   TrackedChangeInfo info() { return TrackedChangeInfo{any_number(), any_text(), text()}; }
@@ -52,9 +58,22 @@ TEST(FormattingChangeRecords, RoundTripThroughEveryForm) {
         g.any_text(), g.info(),
         g.maybe<json::Shared<ParagraphFormatting>>([&] { return json::Shared<ParagraphFormatting>(g.paragraph()); }),
         g.maybe<json::Shared<ParagraphFormatting>>([&] { return json::Shared<ParagraphFormatting>(g.paragraph()); })});
-    expect_round_trip(g.change<TableFormatting>([&] { return TableFormatting{.layout = g.text(), .bidi = g.flag()}; }));
-    expect_round_trip(g.change<TableRowFormatting>([&] { return TableRowFormatting{.header = g.flag()}; }));
-    expect_round_trip(g.change<TableCellFormatting>([&] { return TableCellFormatting{.grid_span = g.number()}; }));
+    expect_round_trip(g.change<TableFormatting>([&] {
+      TableFormatting f;
+      f.layout = g.text();
+      f.bidi = g.flag();
+      return f;
+    }));
+    expect_round_trip(g.change<TableRowFormatting>([&] {
+      TableRowFormatting f;
+      f.header = g.flag();
+      return f;
+    }));
+    expect_round_trip(g.change<TableCellFormatting>([&] {
+      TableCellFormatting f;
+      f.grid_span = g.number();
+      return f;
+    }));
     expect_round_trip(TableStructuralChangeInfo{g.any_text(), g.info(), g.text(), g.text()});
   }
 }
@@ -62,9 +81,14 @@ TEST(FormattingChangeRecords, RoundTripThroughEveryForm) {
 TEST(FormattingChangeRecords, ParagraphFormattingForms) {
   EXPECT_EQ(json::to_json_text(ParagraphFormatting{}), "{}");
   EXPECT_EQ(json::value_to_text(json::to_json_value(ParagraphFormatting{})), "{}");
-  const ParagraphFormatting p{.alignment = "center", .after_autospacing = false, .indent_left = 720,
-                              .tabs = std::vector<TabStop>{}, .num_pr = NumberingProperties{.num_id = 3},
-                              .run_properties = TextFormatting{.bold = true}};
+  const ParagraphFormatting p = made<ParagraphFormatting>([&](ParagraphFormatting& r) {
+    r.alignment = "center";
+    r.after_autospacing = false;
+    r.indent_left = 720;
+    r.tabs = std::vector<TabStop>{};
+    r.num_pr = NumberingProperties{.num_id = 3};
+    r.run_properties = made<TextFormatting>([&](TextFormatting& f) { f.bold = true; });
+  });
   EXPECT_EQ(json::to_json_text(p),
             "{\"alignment\":\"center\",\"afterAutospacing\":false,\"indentLeft\":720.0,\"tabs\":[],"
             "\"numPr\":{\"numId\":3.0},\"runProperties\":{\"bold\":true}}");
@@ -111,7 +135,9 @@ TEST(FormattingChangeRecords, ChangeReaders) {
 }
 
 TEST(FormattingChangeRecords, CopiesOfAChangeShareTheirFormatting) {
-  const json::Shared<ParagraphFormatting> current(ParagraphFormatting{.tabs = std::vector<TabStop>(100, TabStop{})});
+  const json::Shared<ParagraphFormatting> current(made<ParagraphFormatting>([&](ParagraphFormatting& r) {
+    r.tabs = std::vector<TabStop>(100, TabStop{});
+  }));
   const ParagraphPropertyChange a{"paragraphPropertyChange", {}, std::nullopt, current};
   const ParagraphPropertyChange b = a;
   EXPECT_TRUE(b.current_formatting->shares_with(*a.current_formatting));

@@ -9,8 +9,11 @@
 #include "opc/relationship_json.hpp"
 #include "json/value_writer.hpp"
 #include "support/property_record_helpers.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::package_records_test {
+
+using qmd::testing::made;
 
 using namespace qmd::opc;
 namespace {
@@ -45,12 +48,13 @@ TEST(DocumentSettingsJson, PresentEmptyMembersAreEmptyObjects) {
 
 TEST(FontTableJson, WritesOnlyPresentMembers) {
   FontTable table;
-  table.fonts.push_back(FontTableEntry{.name = "Calibri"});
-  table.fonts.push_back(FontTableEntry{.name = "Embedded",
-                                       .family = "swiss",
-                                       .embed_bold = EmbeddedFontReference{.rel_id = "rId1"},
-                                       .embed_italic = EmbeddedFontReference{
-                                           .rel_id = "rId2", .font_key = "{K}", .subsetted = true}});
+  table.fonts.push_back(made<FontTableEntry>([&](FontTableEntry& r) { r.name = "Calibri"; }));
+  table.fonts.push_back(made<FontTableEntry>([&](FontTableEntry& r) {
+    r.name = "Embedded";
+    r.family = "swiss";
+    r.embed_bold = EmbeddedFontReference{.rel_id = "rId1"};
+    r.embed_italic = EmbeddedFontReference{ .rel_id = "rId2", .font_key = "{K}", .subsetted = true};
+  }));
   EXPECT_EQ(json::to_json_text(table),
             R"({"fonts":[{"name":"Calibri"},{"name":"Embedded","family":"swiss",)"
             R"("embedBold":{"relId":"rId1"},)"

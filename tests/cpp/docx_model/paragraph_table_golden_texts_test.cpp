@@ -15,8 +15,12 @@
 #include "docx_model/row_cell_formatting_json.hpp"
 #include "docx_model/table_formatting_json.hpp"
 #include "support/golden_texts.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::paragraph_table_golden_texts_test {
+
+using qmd::testing::made;
+
 namespace {
 
 using testing::expect_golden_texts;
@@ -52,44 +56,46 @@ TEST(ParagraphTableGoldenTexts, ParagraphParts) {
 }
 
 ParagraphFormatting every_paragraph_formatting_member() {
-  return ParagraphFormatting{.alignment = "center",
-                             .bidi = false,
-                             .space_before = 120,
-                             .space_after = 240,
-                             .space_before_lines = 50,
-                             .space_after_lines = 100,
-                             .line_spacing = 276,
-                             .line_spacing_rule = "auto",
-                             .before_autospacing = true,
-                             .after_autospacing = false,
-                             .spacing_explicit = SpacingExplicit{.before = true},
-                             .indent_left = 720,
-                             .indent_right = 360,
-                             .indent_first_line = -360,
-                             .hanging_indent = true,
-                             .indent_left_chars = 200,
-                             .indent_right_chars = 100,
-                             .indent_first_line_chars = -150,
-                             .hanging_indent_chars = true,
-                             .borders = Borders{.bar = line("single")},
-                             .shading = ShadingProperties{.pattern = "solid"},
-                             .tabs = std::vector<TabStop>{{1440, "left", std::nullopt}},
-                             .keep_next = true,
-                             .keep_lines = false,
-                             .widow_control = true,
-                             .page_break_before = false,
-                             .contextual_spacing = true,
-                             .num_pr = NumberingProperties{3, 0},
-                             .num_pr_from_style = NumberingProperties{.num_id = 4},
-                             .outline_level = 2,
-                             .style_id = "Heading3",
-                             .frame = ParagraphFrame{.wrap = "around"},
-                             .suppress_line_numbers = true,
-                             .suppress_auto_hyphens = false,
-                             .snap_to_grid = true,
-                             .auto_space_de = false,
-                             .auto_space_dn = true,
-                             .run_properties = TextFormatting{.bold = true}};
+  return made<ParagraphFormatting>([&](ParagraphFormatting& r) {
+    r.alignment = "center";
+    r.bidi = false;
+    r.space_before = 120;
+    r.space_after = 240;
+    r.space_before_lines = 50;
+    r.space_after_lines = 100;
+    r.line_spacing = 276;
+    r.line_spacing_rule = "auto";
+    r.before_autospacing = true;
+    r.after_autospacing = false;
+    r.spacing_explicit = SpacingExplicit{.before = true};
+    r.indent_left = 720;
+    r.indent_right = 360;
+    r.indent_first_line = -360;
+    r.hanging_indent = true;
+    r.indent_left_chars = 200;
+    r.indent_right_chars = 100;
+    r.indent_first_line_chars = -150;
+    r.hanging_indent_chars = true;
+    r.borders = Borders{.bar = line("single")};
+    r.shading = ShadingProperties{.pattern = "solid"};
+    r.tabs = std::vector<TabStop>{{1440, "left", std::nullopt}};
+    r.keep_next = true;
+    r.keep_lines = false;
+    r.widow_control = true;
+    r.page_break_before = false;
+    r.contextual_spacing = true;
+    r.num_pr = NumberingProperties{3, 0};
+    r.num_pr_from_style = NumberingProperties{.num_id = 4};
+    r.outline_level = 2;
+    r.style_id = "Heading3";
+    r.frame = ParagraphFrame{.wrap = "around"};
+    r.suppress_line_numbers = true;
+    r.suppress_auto_hyphens = false;
+    r.snap_to_grid = true;
+    r.auto_space_de = false;
+    r.auto_space_dn = true;
+    r.run_properties = made<TextFormatting>([&](TextFormatting& f) { f.bold = true; });
+  });
 }
 
 TEST(ParagraphTableGoldenTexts, ParagraphFormatting) {
@@ -139,10 +145,23 @@ TEST(ParagraphTableGoldenTexts, TableFormatting) {
              R"("tblpYSpec":"top","topFromText":10.0,"bottomFromText":20.0,"leftFromText":180.0,)"
              R"("rightFromText":190.0})"),
       golden("TableFormatting",
-             TableFormatting{dxa(9000), "center", dxa(15), dxa(108), Borders{.inside_h = line("single")},
-                             CellMargins{.left = dxa(115)}, "fixed", "Grid1", TableLook{.value = "0420"},
-                             ShadingProperties{.pattern = "pct5"}, "never", FloatingTableProperties{.tblp_x = 5},
-                             true, 1, 2},
+             made<TableFormatting>([&](TableFormatting& r) {
+               r.width = dxa(9000);
+               r.justification = "center";
+               r.cell_spacing = dxa(15);
+               r.indent = dxa(108);
+               r.borders = Borders{.inside_h = line("single")};
+               r.cell_margins = CellMargins{.left = dxa(115)};
+               r.layout = "fixed";
+               r.style_id = "Grid1";
+               r.look = TableLook{.value = "0420"};
+               r.shading = ShadingProperties{.pattern = "pct5"};
+               r.overlap = "never";
+               r.floating = FloatingTableProperties{.tblp_x = 5};
+               r.bidi = true;
+               r.style_row_band_size = 1;
+               r.style_col_band_size = 2;
+             }),
              R"({"width":{"value":9000.0,"type":"dxa"},"justification":"center",)"
              R"("cellSpacing":{"value":15.0,"type":"dxa"},"indent":{"value":108.0,"type":"dxa"},)"
              R"("borders":{"insideH":{"style":"single"}},"cellMargins":{"left":{"value":115.0,"type":"dxa"}},)"
@@ -160,17 +179,38 @@ TEST(ParagraphTableGoldenTexts, RowCellFormatting) {
              R"("evenHBand":false,"oddVBand":true,"evenVBand":false,"nwCell":true,"neCell":false,"swCell":true,)"
              R"("seCell":false})"),
       golden("TableRowFormatting",
-             TableRowFormatting{dxa(400), "atLeast", true, false, "center", false,
-                                ConditionalFormatStyle{.first_row = true}, 1, 2, dxa(100),
-                                TableMeasurement{200, "pct"}},
+             made<TableRowFormatting>([&](TableRowFormatting& r) {
+               r.height = dxa(400);
+               r.height_rule = "atLeast";
+               r.header = true;
+               r.cant_split = false;
+               r.justification = "center";
+               r.hidden = false;
+               r.conditional_format = ConditionalFormatStyle{.first_row = true};
+               r.grid_before = 1;
+               r.grid_after = 2;
+               r.width_before = dxa(100);
+               r.width_after = TableMeasurement{200, "pct"};
+             }),
              R"({"height":{"value":400.0,"type":"dxa"},"heightRule":"atLeast","header":true,"cantSplit":false,)"
              R"("justification":"center","hidden":false,"conditionalFormat":{"firstRow":true},"gridBefore":1.0,)"
              R"("gridAfter":2.0,"widthBefore":{"value":100.0,"type":"dxa"},)"
              R"("widthAfter":{"value":200.0,"type":"pct"}})"),
       golden("TableCellFormatting",
-             TableCellFormatting{dxa(2400), Borders{.tl2br = line("single")}, CellMargins{.start = dxa(80)},
-                                 ShadingProperties{.pattern = "pct25"}, "center", "btLr", 2, "restart", true,
-                                 false, true, ConditionalFormatStyle{.se_cell = true}},
+             made<TableCellFormatting>([&](TableCellFormatting& r) {
+               r.width = dxa(2400);
+               r.borders = Borders{.tl2br = line("single")};
+               r.margins = CellMargins{.start = dxa(80)};
+               r.shading = ShadingProperties{.pattern = "pct25"};
+               r.vertical_align = "center";
+               r.text_direction = "btLr";
+               r.grid_span = 2;
+               r.v_merge = "restart";
+               r.fit_text = true;
+               r.no_wrap = false;
+               r.hide_mark = true;
+               r.conditional_format = ConditionalFormatStyle{.se_cell = true};
+             }),
              R"({"width":{"value":2400.0,"type":"dxa"},"borders":{"tl2br":{"style":"single"}},)"
              R"("margins":{"start":{"value":80.0,"type":"dxa"}},"shading":{"pattern":"pct25"},)"
              R"("verticalAlign":"center","textDirection":"btLr","gridSpan":2.0,"vMerge":"restart",)"
@@ -186,23 +226,33 @@ TEST(ParagraphTableGoldenTexts, PropertyChanges) {
              R"("vMerge":"cont","vMergeOrig":"rest"})"),
       golden("ParagraphPropertyChange",
              ParagraphPropertyChange{"paragraphPropertyChange", info,
-                                     json::Shared<ParagraphFormatting>(ParagraphFormatting{.style_id = "Before"}),
-                                     json::Shared<ParagraphFormatting>(ParagraphFormatting{.style_id = "After"})},
+                                     json::Shared<ParagraphFormatting>(made<ParagraphFormatting>([&](ParagraphFormatting& r) {
+                                       r.style_id = "Before";
+                                     })),
+                                     json::Shared<ParagraphFormatting>(made<ParagraphFormatting>([&](ParagraphFormatting& r) {
+                                       r.style_id = "After";
+                                     }))},
              R"({"type":"paragraphPropertyChange","info":{"id":4.0,"author":"Di","date":"2024-03-04T05:06:07Z"},)"
              R"("previousFormatting":{"styleId":"Before"},"currentFormatting":{"styleId":"After"}})"),
       golden("TablePropertyChange",
-             TablePropertyChange{"tablePropertyChange", info, TableFormatting{.style_id = "T1"},
-                                 TableFormatting{.style_id = "T2"}},
+             TablePropertyChange{"tablePropertyChange", info, made<TableFormatting>([&](TableFormatting& r) {
+               r.style_id = "T1";
+             }),
+                                 made<TableFormatting>([&](TableFormatting& r) { r.style_id = "T2"; })},
              R"({"type":"tablePropertyChange","info":{"id":4.0,"author":"Di","date":"2024-03-04T05:06:07Z"},)"
              R"("previousFormatting":{"styleId":"T1"},"currentFormatting":{"styleId":"T2"}})"),
       golden("TableRowPropertyChange",
-             TableRowPropertyChange{"tableRowPropertyChange", info, TableRowFormatting{.hidden = true},
-                                    TableRowFormatting{.header = true}},
+             TableRowPropertyChange{"tableRowPropertyChange", info, made<TableRowFormatting>([&](TableRowFormatting& r) {
+               r.hidden = true;
+             }),
+                                    made<TableRowFormatting>([&](TableRowFormatting& r) { r.header = true; })},
              R"({"type":"tableRowPropertyChange","info":{"id":4.0,"author":"Di","date":"2024-03-04T05:06:07Z"},)"
              R"("previousFormatting":{"hidden":true},"currentFormatting":{"header":true}})"),
       golden("TableCellPropertyChange",
-             TableCellPropertyChange{"tableCellPropertyChange", info, TableCellFormatting{.no_wrap = true},
-                                     TableCellFormatting{.fit_text = true}},
+             TableCellPropertyChange{"tableCellPropertyChange", info, made<TableCellFormatting>([&](TableCellFormatting& r) {
+               r.no_wrap = true;
+             }),
+                                     made<TableCellFormatting>([&](TableCellFormatting& r) { r.fit_text = true; })},
              R"({"type":"tableCellPropertyChange","info":{"id":4.0,"author":"Di","date":"2024-03-04T05:06:07Z"},)"
              R"("previousFormatting":{"noWrap":true},"currentFormatting":{"fitText":true}})"),
   });

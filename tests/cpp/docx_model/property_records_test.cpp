@@ -6,8 +6,11 @@
 #include "docx_model/row_cell_formatting_json.hpp"
 #include "docx_model/section_properties_json.hpp"
 #include "support/property_record_helpers.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::property_records_test {
+
+using qmd::testing::made;
 
 namespace {
 
@@ -51,54 +54,74 @@ struct RecordGenerator : FieldGenerator {
     return FloatingTableProperties{text(), text(), number(), text(), number(), text(), number(), number(), number(), number()};
   }
   TableFormatting table() {
-    return TableFormatting{maybe_measurement(),
-                           text(),
-                           maybe_measurement(),
-                           maybe_measurement(),
-                           maybe<Borders>([&] { return borders(); }),
-                           maybe<CellMargins>([&] { return margins(); }),
-                           text(),
-                           text(),
-                           maybe<TableLook>([&] { return look(); }),
-                           maybe<ShadingProperties>([&] { return shading(); }),
-                           text(),
-                           maybe<FloatingTableProperties>([&] { return floating(); }),
-                           flag(),
-                           number(),
-                           number()};
+    return made<TableFormatting>([&](TableFormatting& r) {
+      r.width = maybe_measurement();
+      r.justification = text();
+      r.cell_spacing = maybe_measurement();
+      r.indent = maybe_measurement();
+      r.borders = maybe<Borders>([&] { return borders(); });
+      r.cell_margins = maybe<CellMargins>([&] { return margins(); });
+      r.layout = text();
+      r.style_id = text();
+      r.look = maybe<TableLook>([&] { return look(); });
+      r.shading = maybe<ShadingProperties>([&] { return shading(); });
+      r.overlap = text();
+      r.floating = maybe<FloatingTableProperties>([&] { return floating(); });
+      r.bidi = flag();
+      r.style_row_band_size = number();
+      r.style_col_band_size = number();
+    });
   }
   ConditionalFormatStyle cnf() {
     return ConditionalFormatStyle{flag(), flag(), flag(), flag(), flag(), flag(),
                                   flag(), flag(), flag(), flag(), flag(), flag()};
   }
   TableRowFormatting row() {
-    return TableRowFormatting{maybe_measurement(), text(), flag(), flag(), text(), flag(),
-                              maybe<ConditionalFormatStyle>([&] { return cnf(); }), number(), number(),
-                              maybe_measurement(), maybe_measurement()};
+    return made<TableRowFormatting>([&](TableRowFormatting& r) {
+      r.height = maybe_measurement();
+      r.height_rule = text();
+      r.header = flag();
+      r.cant_split = flag();
+      r.justification = text();
+      r.hidden = flag();
+      r.conditional_format = maybe<ConditionalFormatStyle>([&] { return cnf(); });
+      r.grid_before = number();
+      r.grid_after = number();
+      r.width_before = maybe_measurement();
+      r.width_after = maybe_measurement();
+    });
   }
   TableCellFormatting cell() {
-    return TableCellFormatting{maybe_measurement(),
-                               maybe<Borders>([&] { return borders(); }),
-                               maybe<CellMargins>([&] { return margins(); }),
-                               maybe<ShadingProperties>([&] { return shading(); }),
-                               text(),
-                               text(),
-                               number(),
-                               text(),
-                               flag(),
-                               flag(),
-                               flag(),
-                               maybe<ConditionalFormatStyle>([&] { return cnf(); })};
+    return made<TableCellFormatting>([&](TableCellFormatting& r) {
+      r.width = maybe_measurement();
+      r.borders = maybe<Borders>([&] { return borders(); });
+      r.margins = maybe<CellMargins>([&] { return margins(); });
+      r.shading = maybe<ShadingProperties>([&] { return shading(); });
+      r.vertical_align = text();
+      r.text_direction = text();
+      r.grid_span = number();
+      r.v_merge = text();
+      r.fit_text = flag();
+      r.no_wrap = flag();
+      r.hide_mark = flag();
+      r.conditional_format = maybe<ConditionalFormatStyle>([&] { return cnf(); });
+    });
   }
   TabStop tab() { return TabStop{any_number(), any_text(), text()}; }
   ParagraphFrame frame() {
     return ParagraphFrame{number(), number(), text(), text(), number(), number(), text(), text(), text()};
   }
   NoteProperties notes() {
-    return NoteProperties{text(), text(), number(), text(), text(),
-                          maybe<std::vector<NoteSeparatorReference>>([&] {
-                            return list<NoteSeparatorReference>([&] { return NoteSeparatorReference{text(), number()}; });
-                          })};
+    return made<NoteProperties>([&](NoteProperties& r) {
+      r.position = text();
+      r.num_fmt = text();
+      r.num_start = number();
+      r.num_restart = text();
+      r.custom_number_format = text();
+      r.separators = maybe<std::vector<NoteSeparatorReference>>([&] {
+        return list<NoteSeparatorReference>([&] { return NoteSeparatorReference{text(), number()}; });
+      });
+    });
   }
   StoryReferenceList references() {
     return StoryReferenceList(list<StoryReference>([&] { return StoryReference{any_text(), any_text()}; }));
@@ -122,7 +145,17 @@ struct RecordGenerator : FieldGenerator {
     s.title_pg = flag();
     s.line_numbers = maybe<LineNumbering>([&] { return LineNumbering{number(), number(), number(), text()}; });
     s.page_numbering = maybe<PageNumberingProperties>([&] { return PageNumberingProperties{number(), text(), number(), text()}; });
-    s.page_borders = maybe<PageBorders>([&] { return PageBorders{side(), side(), side(), side(), text(), text(), text()}; });
+    s.page_borders = maybe<PageBorders>([&] {
+      PageBorders b;
+      b.top = side();
+      b.bottom = side();
+      b.left = side();
+      b.right = side();
+      b.display = text();
+      b.offset_from = text();
+      b.z_order = text();
+      return b;
+    });
     s.background = maybe<SectionBackground>([&] {
       return SectionBackground{maybe<ColorValue>([&] { return color(); }), text(), text(), text()};
     });
@@ -169,23 +202,36 @@ TEST(PropertyRecords, CompactTextKeepsDeclarationOrderAndWholeNumbersKeepAFracti
                                                        .left_from_text = 180, .right_from_text = 180}),
             "{\"horzAnchor\":\"margin\",\"vertAnchor\":\"text\",\"tblpXSpec\":\"center\",\"tblpY\":1.0,"
             "\"leftFromText\":180.0,\"rightFromText\":180.0}");
-  EXPECT_EQ(json::to_json_text(TableFormatting{.width = TableMeasurement{5000, "pct"}, .justification = "center",
-                                               .style_id = "Grid1",
-                                               .look = TableLook{true, true, false, false, false, true, "04A0"}}),
+  EXPECT_EQ(json::to_json_text(made<TableFormatting>([&](TableFormatting& r) {
+    r.width = TableMeasurement{5000, "pct"};
+    r.justification = "center";
+    r.style_id = "Grid1";
+    r.look = TableLook{true, true, false, false, false, true, "04A0"};
+  })),
             "{\"width\":{\"value\":5000.0,\"type\":\"pct\"},\"justification\":\"center\",\"styleId\":\"Grid1\","
             "\"look\":{\"firstColumn\":true,\"firstRow\":true,\"lastColumn\":false,\"lastRow\":false,"
             "\"noHBand\":false,\"noVBand\":true,\"value\":\"04A0\"}}");
-  EXPECT_EQ(json::to_json_text(TableCellFormatting{.v_merge = "continue"}), "{\"vMerge\":\"continue\"}");
-  EXPECT_EQ(json::to_json_text(TableRowFormatting{.cant_split = false}), "{\"cantSplit\":false}");
-  EXPECT_EQ(json::to_json_text(TableRowFormatting{.grid_before = 2}), "{\"gridBefore\":2.0}");
+  EXPECT_EQ(json::to_json_text(made<TableCellFormatting>([&](TableCellFormatting& r) {
+    r.v_merge = "continue";
+  })), "{\"vMerge\":\"continue\"}");
+  EXPECT_EQ(json::to_json_text(made<TableRowFormatting>([&](TableRowFormatting& r) {
+    r.cant_split = false;
+  })), "{\"cantSplit\":false}");
+  EXPECT_EQ(json::to_json_text(made<TableRowFormatting>([&](TableRowFormatting& r) {
+    r.grid_before = 2;
+  })), "{\"gridBefore\":2.0}");
   EXPECT_EQ(json::to_json_text(ConditionalFormatStyle{}), "{}");
   EXPECT_EQ(json::to_json_text(Borders{}), "{}");
   EXPECT_EQ(json::to_json_text(BorderSpec{.style = "single", .shadow = false}), "{\"style\":\"single\",\"shadow\":false}");
   EXPECT_EQ(json::to_json_text(TabStop{720, "clear", {}}), "{\"position\":720.0,\"alignment\":\"clear\"}");
   EXPECT_EQ(json::to_json_text(NumberingProperties{.ilvl = 2}), "{\"ilvl\":2.0}");
   EXPECT_EQ(json::to_json_text(DocumentGrid{"lines", 360, {}}), "{\"type\":\"lines\",\"linePitch\":360.0}");
-  EXPECT_EQ(json::to_json_text(NoteProperties{.num_start = 1}), "{\"numStart\":1.0}");
-  EXPECT_EQ(json::to_json_text(NoteProperties{.num_start = std::numeric_limits<double>::quiet_NaN()}),
+  EXPECT_EQ(json::to_json_text(made<NoteProperties>([&](NoteProperties& r) {
+    r.num_start = 1;
+  })), "{\"numStart\":1.0}");
+  EXPECT_EQ(json::to_json_text(made<NoteProperties>([&](NoteProperties& r) {
+    r.num_start = std::numeric_limits<double>::quiet_NaN();
+  })),
             "{\"numStart\":null}");
   EXPECT_EQ(json::to_json_text(StoryReference{"default", "r\"\\1"}), "{\"type\":\"default\",\"rId\":\"r\\\"\\\\1\"}");
   SectionProperties s;

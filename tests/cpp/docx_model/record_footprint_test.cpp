@@ -11,8 +11,11 @@
 #include "docx_model/story_content.hpp"
 #include "docx_model/story_content_json.hpp"
 #include "support/json_forms.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::record_footprint_test {
+
+using qmd::testing::made;
 
 namespace {
 
@@ -63,7 +66,7 @@ TEST(RecordFootprint, PrintsTheSizesOfTheNumerousRecords) {
 }
 
 TEST(RecordFootprint, CopiesShareAFormattingRecordUntilOneChanges) {
-  OptionalBox<TextFormatting> first = TextFormatting{.bold = true};
+  OptionalBox<TextFormatting> first = made<TextFormatting>([&](TextFormatting& r) { r.bold = true; });
   OptionalBox<TextFormatting> second = first;
   EXPECT_TRUE(second.shares_with(first));
   const TextFormatting* shared = &*std::as_const(first);
@@ -71,20 +74,21 @@ TEST(RecordFootprint, CopiesShareAFormattingRecordUntilOneChanges) {
   second->italic = true;  // the copy gets a record of its own first
   EXPECT_FALSE(second.shares_with(first));
   EXPECT_EQ(&*std::as_const(first), shared);
-  EXPECT_EQ(first, TextFormatting{.bold = true});
-  EXPECT_EQ(second, (TextFormatting{.bold = true, .italic = true}));
+  EXPECT_EQ(first, made<TextFormatting>([&](TextFormatting& r) { r.bold = true; }));
+  EXPECT_EQ(second, (made<TextFormatting>([&](TextFormatting& r) { r.bold = true; r.italic = true; })));
 
   first->bold = false;  // the sole holder changes its record in place
   EXPECT_EQ(&*std::as_const(first), shared);
-  EXPECT_EQ(first, TextFormatting{.bold = false});
+  EXPECT_EQ(first, made<TextFormatting>([&](TextFormatting& r) { r.bold = false; }));
 }
 
 TEST(RecordFootprint, AChangeThroughARecordStillSharedLeavesEveryOtherHolderAlone) {
   // Assigning, emplacing and resetting a shared box each leave the other holders' record whole.
-  ModelRun run{.formatting = TextFormatting{.bold = true}, .content = {TextItem{"a", std::nullopt}}};
+  ModelRun run{.formatting = made<TextFormatting>([&](TextFormatting& r) { r.bold = true; }),
+               .content = {TextItem{"a", std::nullopt}}};
   const ModelRun before = run;
   std::vector<ModelRun> copies(3, run);
-  copies[0].formatting = TextFormatting{.italic = true};
+  copies[0].formatting = made<TextFormatting>([&](TextFormatting& r) { r.italic = true; });
   copies[1].formatting.emplace().strike = true;
   copies[2].formatting.reset();
   for (const ModelRun& copy : copies) EXPECT_NE(copy, before);

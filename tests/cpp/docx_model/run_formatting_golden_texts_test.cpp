@@ -11,8 +11,12 @@
 #include "docx_model/text_formatting_json.hpp"
 #include "docx_model/tracked_change_info_json.hpp"
 #include "support/golden_texts.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::run_formatting_golden_texts_test {
+
+using qmd::testing::made;
+
 namespace {
 
 using testing::expect_golden_texts;
@@ -64,39 +68,41 @@ TEST(RunFormattingGoldenTexts, TextEffects) {
 }
 
 TextFormatting every_text_formatting_member() {
-  return TextFormatting{.bold = true,
-                        .bold_cs = false,
-                        .italic = true,
-                        .italic_cs = false,
-                        .underline = UnderlineValue{.style = "double"},
-                        .strike = true,
-                        .double_strike = false,
-                        .vert_align = "superscript",
-                        .small_caps = true,
-                        .all_caps = false,
-                        .hidden = true,
-                        .color = ColorValue{.rgb = "FF0000"},
-                        .highlight = "yellow",
-                        .shading = ShadingProperties{.pattern = "clear"},
-                        .font_size = 24,
-                        .font_size_cs = 22.5,
-                        .font_family = FontFamily{.ascii = "Calibri"},
-                        .language = RunLanguage{.latin = "fr-FR"},
-                        .spacing = -20,
-                        .position = 6,
-                        .scale = 150,
-                        .kerning = 28,
-                        .effect = "shimmer",
-                        .emphasis_mark = "dot",
-                        .emboss = true,
-                        .imprint = false,
-                        .outline = true,
-                        .shadow = false,
-                        .modern_effects = TextModernEffects{.glow = TextGlow{.radius = 3}},
-                        .rtl = true,
-                        .cs = false,
-                        .snap_to_grid = true,
-                        .style_id = "Strong"};
+  return made<TextFormatting>([&](TextFormatting& r) {
+    r.bold = true;
+    r.bold_cs = false;
+    r.italic = true;
+    r.italic_cs = false;
+    r.underline = UnderlineValue{.style = "double"};
+    r.strike = true;
+    r.double_strike = false;
+    r.vert_align = "superscript";
+    r.small_caps = true;
+    r.all_caps = false;
+    r.hidden = true;
+    r.color = ColorValue{.rgb = "FF0000"};
+    r.highlight = "yellow";
+    r.shading = ShadingProperties{.pattern = "clear"};
+    r.font_size = 24;
+    r.font_size_cs = 22.5;
+    r.font_family = FontFamily{.ascii = "Calibri"};
+    r.language = RunLanguage{.latin = "fr-FR"};
+    r.spacing = -20;
+    r.position = 6;
+    r.scale = 150;
+    r.kerning = 28;
+    r.effect = "shimmer";
+    r.emphasis_mark = "dot";
+    r.emboss = true;
+    r.imprint = false;
+    r.outline = true;
+    r.shadow = false;
+    r.modern_effects = TextModernEffects{.glow = TextGlow{.radius = 3}};
+    r.rtl = true;
+    r.cs = false;
+    r.snap_to_grid = true;
+    r.style_id = "Strong";
+  });
 }
 
 TEST(RunFormattingGoldenTexts, TextFormatting) {
@@ -119,8 +125,8 @@ TEST(RunFormattingGoldenTexts, RunPropertyChange) {
              R"({"id":7.5,"author":"Ann","date":"2024-05-06T07:08:09Z","rsid":"00A1B2C3"})"),
       golden("RunPropertyChange",
              RunPropertyChange{.info = PropertyChangeInfo{3, "Bo", "2024-01-02T00:00:00Z", "00FF00FF"},
-                               .previous_formatting = TextFormatting{.bold = true},
-                               .current_formatting = TextFormatting{.italic = true}},
+                               .previous_formatting = made<TextFormatting>([&](TextFormatting& r) { r.bold = true; }),
+                               .current_formatting = made<TextFormatting>([&](TextFormatting& r) { r.italic = true; })},
              R"({"type":"runPropertyChange","info":{"id":3.0,"author":"Bo","date":"2024-01-02T00:00:00Z",)"
              R"("rsid":"00FF00FF"},"previousFormatting":{"bold":true},"currentFormatting":{"italic":true}})"),
   });

@@ -8,8 +8,11 @@
 #include "json/value_writer.hpp"
 #include "support/json_forms.hpp"
 #include "support/record_generator.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::run_property_change_test {
+
+using qmd::testing::made;
 
 namespace {
 
@@ -22,7 +25,7 @@ TEST(RunPropertyChangeJson, Writers) {
   EXPECT_EQ(json::value_to_text(json::to_json_value(bare)),
             R"({"info":{"author":"Ann","id":3.0},"type":"runPropertyChange"})");
   const RunPropertyChange full{.info = PropertyChangeInfo{7.5, "B", "2024-05-06T07:08:09Z", "00A1B2C3"},
-                               .previous_formatting = TextFormatting{.bold = true},
+                               .previous_formatting = made<TextFormatting>([&](TextFormatting& r) { r.bold = true; }),
                                .current_formatting = TextFormatting{}};
   EXPECT_EQ(json::to_json_text(full),
             R"({"type":"runPropertyChange","info":{"id":7.5,"author":"B","date":"2024-05-06T07:08:09Z",)"

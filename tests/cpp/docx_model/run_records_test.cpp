@@ -11,8 +11,11 @@
 #include "json/canonical_record.hpp"
 #include "json/value_writer.hpp"
 #include "support/json_forms.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::run_records_test {
+
+using qmd::testing::made;
 
 namespace {
 
@@ -38,7 +41,7 @@ std::string unknown_kind(const char* tag) { return std::string("unknown variant 
 ModelRun run_of_every_kind() {
   FieldFormData form{.name = "Check1", .control_type = "checkbox", .checked = true, .checkbox_size = 20,
                      .list_entries = std::vector<std::string>{}};
-  return ModelRun{.formatting = TextFormatting{.bold = true},
+  return ModelRun{.formatting = made<TextFormatting>([&](TextFormatting& r) { r.bold = true; }),
              .property_changes = std::vector<RunPropertyChange>{
                  RunPropertyChange{.info = PropertyChangeInfo{1, "A", "2024-01-01", std::nullopt}}},
              .content = {TextItem{" a\"b ", true}, TabItem{}, BreakItem{"page", "all"}, SymbolItem{"Wingdings", "F0FC"},

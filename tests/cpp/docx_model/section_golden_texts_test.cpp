@@ -10,8 +10,12 @@
 #include "docx_model/section_parts_json.hpp"
 #include "docx_model/section_properties_json.hpp"
 #include "support/golden_texts.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::section_golden_texts_test {
+
+using qmd::testing::made;
+
 namespace {
 
 using testing::expect_golden_texts;
@@ -27,8 +31,15 @@ TEST(SectionGoldenTexts, SectionParts) {
       golden("PageNumberingProperties", PageNumberingProperties{3, "upperRoman", 1, "emDash"},
              R"({"start":3.0,"format":"upperRoman","chapterStyle":1.0,"chapterSeparator":"emDash"})"),
       golden("PageBorders",
-             PageBorders{BorderSpec{.style = "single"}, BorderSpec{.style = "double"}, BorderSpec{.style = "dotted"},
-                         BorderSpec{.style = "dashed"}, "firstPage", "page", "back"},
+             made<PageBorders>([&](PageBorders& r) {
+               r.top = BorderSpec{.style = "single"};
+               r.bottom = BorderSpec{.style = "double"};
+               r.left = BorderSpec{.style = "dotted"};
+               r.right = BorderSpec{.style = "dashed"};
+               r.display = "firstPage";
+               r.offset_from = "page";
+               r.z_order = "back";
+             }),
              R"({"top":{"style":"single"},"bottom":{"style":"double"},"left":{"style":"dotted"},)"
              R"("right":{"style":"dashed"},"display":"firstPage","offsetFrom":"page","zOrder":"back"})"),
       golden("SectionBackground", SectionBackground{ColorValue{.rgb = "FFFFCC"}, "background1", "80", "F2"},
@@ -42,8 +53,14 @@ TEST(SectionGoldenTexts, NoteProperties) {
       golden("NoteSeparatorReference", NoteSeparatorReference{"continuationSeparator", 0},
              R"({"kind":"continuationSeparator","noteId":0.0})"),
       golden("NoteProperties",
-             NoteProperties{"beneathText", "lowerRoman", 2, "eachSect", "[%1]",
-                            std::vector<NoteSeparatorReference>{{"separator", -1}}},
+             made<NoteProperties>([&](NoteProperties& r) {
+               r.position = "beneathText";
+               r.num_fmt = "lowerRoman";
+               r.num_start = 2;
+               r.num_restart = "eachSect";
+               r.custom_number_format = "[%1]";
+               r.separators = std::vector<NoteSeparatorReference>{{"separator", -1}};
+             }),
              R"({"position":"beneathText","numFmt":"lowerRoman","numStart":2.0,"numRestart":"eachSect",)"
              R"("customNumberFormat":"[%1]","separators":[{"kind":"separator","noteId":-1.0}]})"),
   });
@@ -77,10 +94,10 @@ SectionProperties every_section_properties_member() {
   s.even_and_odd_headers = false;
   s.line_numbers = LineNumbering{.count_by = 10};
   s.page_numbering = PageNumberingProperties{.format = "decimal"};
-  s.page_borders = PageBorders{.z_order = "front"};
+  s.page_borders = made<PageBorders>([&](PageBorders& r) { r.z_order = "front"; });
   s.background = SectionBackground{.theme_color = "accent6"};
-  s.footnote_pr = NoteProperties{.position = "pageBottom"};
-  s.endnote_pr = NoteProperties{.position = "docEnd"};
+  s.footnote_pr = made<NoteProperties>([&](NoteProperties& r) { r.position = "pageBottom"; });
+  s.endnote_pr = made<NoteProperties>([&](NoteProperties& r) { r.position = "docEnd"; });
   s.doc_grid = DocumentGrid{.type = "lines"};
   s.paper_src_first = 7;
   s.paper_src_other = 15;

@@ -12,8 +12,11 @@
 #include "json/canonical_record.hpp"
 #include "json/value_writer.hpp"
 #include "support/json_forms.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::story_content_records_test {
+
+using qmd::testing::made;
 
 namespace {
 
@@ -60,7 +63,7 @@ SdtProperties every_sdt_property() {
   built.date_format = "d/M";
   built.list_items = std::vector<SdtListItem>{{"One", "1"}, {"", ""}};
   built.checked = true;
-  built.run_properties = TextFormatting{.italic = true};
+  built.run_properties = made<TextFormatting>([&](TextFormatting& r) { r.italic = true; });
   built.temporary = false;
   built.label = 3;
   built.tab_index = 4294967295.0;
@@ -84,22 +87,36 @@ SdtProperties every_sdt_property() {
 // One inline node of every member, nested where a member holds others.
 std::vector<InlineNode> every_inline_node() {
   StructuredFieldContent result{.inline_nodes = std::vector<InlineNode>{InlineNode(text_run("1"))}};
-  Hyperlink link{.r_id = "rId4", .href = "https://example.org/", .anchor = "top", .tooltip = "tip",
-                 .target = "_blank", .history = false, .doc_location = "loc",
-                 .children = {InlineNode(text_run("link"))},
-                 .structured_children = std::vector<InlineNode>{InlineNode(text_run("link")),
-                                                                InlineNode(BookmarkEnd{.id = 1})}};
-  SimpleField simple{.instruction = " PAGE ", .field_type = "PAGE", .content = {text_run("1")}, .fld_lock = true,
-                     .structured_result = result,
-                     .field_tree = StructuredFieldTree{.version = 1, .result = result}};
-  ComplexField complex{.instruction = "REF x", .field_type = "REF", .field_code = {text_run("REF x")},
-                       .field_result = {}, .formatting = TextFormatting{}, .dirty = true,
-                       .structured_code = StructuredFieldContent{},
-                       .structured_result = StructuredFieldContent{.blocks = std::vector<BlockContent>{
-                                                                       BlockContent(Paragraph{})}},
-                       .field_tree = StructuredFieldTree{.version = 1,
-                                                         .children = std::vector<StructuredFieldTree>{{}},
-                                                         .display_mode = "result"}};
+  Hyperlink link = made<Hyperlink>([&](Hyperlink& r) {
+    r.r_id = "rId4";
+    r.href = "https://example.org/";
+    r.anchor = "top";
+    r.tooltip = "tip";
+    r.target = "_blank";
+    r.history = false;
+    r.doc_location = "loc";
+    r.children = {InlineNode(text_run("link"))};
+    r.structured_children = std::vector<InlineNode>{InlineNode(text_run("link")), InlineNode(BookmarkEnd{.id = 1})};
+  });
+  SimpleField simple = made<SimpleField>([&](SimpleField& r) {
+    r.instruction = " PAGE ";
+    r.field_type = "PAGE";
+    r.content = {text_run("1")};
+    r.fld_lock = true;
+    r.structured_result = result;
+    r.field_tree = StructuredFieldTree{.version = 1, .result = result};
+  });
+  ComplexField complex = made<ComplexField>([&](ComplexField& r) {
+    r.instruction = "REF x";
+    r.field_type = "REF";
+    r.field_code = {text_run("REF x")};
+    r.field_result = {};
+    r.formatting = TextFormatting{};
+    r.dirty = true;
+    r.structured_code = StructuredFieldContent{};
+    r.structured_result = StructuredFieldContent{.blocks = std::vector<BlockContent>{BlockContent(Paragraph{})}};
+    r.field_tree = StructuredFieldTree{.version = 1, .children = std::vector<StructuredFieldTree>{{}}, .display_mode = "result"};
+  });
   InlineSdt control{.properties = every_sdt_property(),
                     .content = {InlineNode(text_run("in")), InlineNode(Boxed<Hyperlink>(link))}};
   return {InlineNode(text_run("plain")),
@@ -122,7 +139,7 @@ Paragraph full_paragraph() {
   p.source_ordinal = 0;
   p.text_id = "77777777";
   p.extra_attributes = {RawAttribute{"w:rsidR", "00AB"}, RawAttribute{"xmlns:q", "urn:q"}};
-  p.formatting = ParagraphFormatting{.style_id = "Heading1"};
+  p.formatting = made<ParagraphFormatting>([&](ParagraphFormatting& r) { r.style_id = "Heading1"; });
   p.property_changes = std::vector<ParagraphPropertyChange>{};
   p.p_pr_ins = TrackedChangeInfo{1, "A", "2024"};
   p.p_pr_del = TrackedChangeInfo{2, "B", std::nullopt};
@@ -141,15 +158,23 @@ Paragraph full_paragraph() {
 }
 
 Table table_holding(std::vector<BlockContent> cell_content) {
-  TableCell cell{.formatting = TableCellFormatting{}, .property_changes = std::vector<TableCellPropertyChange>{},
-                 .structural_change = TableStructuralChangeInfo{"tableCellMerge", {3, "A", std::nullopt}, "cont",
-                                                                "rest"},
-                 .content = std::move(cell_content)};
-  TableRow row{.formatting = TableRowFormatting{}, .structural_change = TableStructuralChangeInfo{
-                                                        "tableRowInsertion", {4, "A", "d"}, std::nullopt, std::nullopt},
-               .cells = {cell, TableCell{}}};
-  return Table{.formatting = TableFormatting{}, .property_changes = std::vector<TablePropertyChange>{},
-               .column_widths = std::vector<double>{720, 0, 360.5}, .rows = {row, TableRow{}}};
+  TableCell cell = made<TableCell>([&](TableCell& r) {
+    r.formatting = TableCellFormatting{};
+    r.property_changes = std::vector<TableCellPropertyChange>{};
+    r.structural_change = TableStructuralChangeInfo{"tableCellMerge", {3, "A", std::nullopt}, "cont", "rest"};
+    r.content = std::move(cell_content);
+  });
+  TableRow row = made<TableRow>([&](TableRow& r) {
+    r.formatting = TableRowFormatting{};
+    r.structural_change = TableStructuralChangeInfo{"tableRowInsertion", {4, "A", "d"}, std::nullopt, std::nullopt};
+    r.cells = {cell, TableCell{}};
+  });
+  return made<Table>([&](Table& r) {
+    r.formatting = TableFormatting{};
+    r.property_changes = std::vector<TablePropertyChange>{};
+    r.column_widths = std::vector<double>{720, 0, 360.5};
+    r.rows = {row, TableRow{}};
+  });
 }
 
 TEST(InlineNodeJson, EveryMemberRoundTrips) {
@@ -372,9 +397,11 @@ TEST(ParagraphJson, Readers) {
 
 TEST(TableJson, WritersAndRoundTrips) {
   EXPECT_EQ(json::to_json_text(Table{}), R"({"type":"table","rows":[]})");
-  EXPECT_EQ(json::to_json_text(Table{.rows = {TableRow{.cells = {TableCell{}}}}}),
+  EXPECT_EQ(json::to_json_text(made<Table>([&](Table& r) {
+    r.rows = {made<TableRow>([&](TableRow& f) { f.cells = {TableCell{}}; })};
+  })),
             R"({"type":"table","rows":[{"type":"tableRow","cells":[{"type":"tableCell","content":[]}]}]})");
-  EXPECT_EQ(json::to_json_text(Table{.column_widths = std::vector<double>{720, 0, 0}}),
+  EXPECT_EQ(json::to_json_text(made<Table>([&](Table& r) { r.column_widths = std::vector<double>{720, 0, 0}; })),
             R"({"type":"table","columnWidths":[720.0,0.0,0.0],"rows":[]})");
   expect_round_trip(Table{});
   const Table inner = table_holding({BlockContent(full_paragraph())});

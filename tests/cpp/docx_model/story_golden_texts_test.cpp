@@ -14,8 +14,12 @@
 #include "docx_model/run_json.hpp"
 #include "docx_model/story_content_json.hpp"
 #include "support/golden_texts.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::story_golden_texts_test {
+
+using qmd::testing::made;
+
 namespace {
 
 using testing::expect_golden_texts;
@@ -78,7 +82,7 @@ TEST(StoryGoldenTexts, Run) {
       golden("OpaqueDrawingItem", RunContent(OpaqueDrawingItem{"pict", "<w:pict/>"}),
              R"({"type":"opaqueDrawing","kind":"pict","xml":"<w:pict/>"})"),
       golden("Run",
-             ModelRun{.formatting = TextFormatting{.bold = true},
+             ModelRun{.formatting = made<TextFormatting>([&](TextFormatting& r) { r.bold = true; }),
                       .property_changes = std::vector<RunPropertyChange>{{.info = PropertyChangeInfo{1, "A"}}},
                       .content = {TabItem{}}},
              R"({"type":"run","formatting":{"bold":true},)"
@@ -127,7 +131,7 @@ SdtProperties every_sdt_properties_member() {
   built.date_format = "d/M/yyyy";
   built.list_items = std::vector<SdtListItem>{{"One", "1"}};
   built.checked = true;
-  built.run_properties = TextFormatting{.italic = true};
+  built.run_properties = made<TextFormatting>([&](TextFormatting& r) { r.italic = true; });
   built.temporary = false;
   built.label = 3;
   built.tab_index = 4;
@@ -191,18 +195,32 @@ TEST(StoryGoldenTexts, Fields) {
              R"({"version":1.0,"code":{},"result":{"blocks":[]},"children":[{"displayMode":"code"}],)"
              R"("displayMode":"result"})"),
       golden("SimpleField",
-             SimpleField{.instruction = " PAGE ", .field_type = "PAGE", .content = {text_run("1")}, .fld_lock = true,
-                         .dirty = false, .structured_result = result,
-                         .field_tree = StructuredFieldTree{.version = 1}},
+             made<SimpleField>([&](SimpleField& r) {
+               r.instruction = " PAGE ";
+               r.field_type = "PAGE";
+               r.content = {text_run("1")};
+               r.fld_lock = true;
+               r.dirty = false;
+               r.structured_result = result;
+               r.field_tree = StructuredFieldTree{.version = 1};
+             }),
              R"({"type":"simpleField","instruction":" PAGE ","fieldType":"PAGE",)"
              R"("content":[{"type":"run","content":[{"type":"text","text":"1"}]}],"fldLock":true,"dirty":false,)"
              R"("structuredResult":{"inline":[{"type":"run","content":[{"type":"text","text":"r"}]}]},)"
              R"("fieldTree":{"version":1.0}})"),
       golden("ComplexField",
-             ComplexField{.instruction = "REF x", .field_type = "REF", .field_code = {text_run("REF x")},
-                          .field_result = {text_run("x")}, .formatting = TextFormatting{.bold = true},
-                          .fld_lock = false, .dirty = true, .structured_code = code, .structured_result = result,
-                          .field_tree = StructuredFieldTree{.display_mode = "result"}},
+             made<ComplexField>([&](ComplexField& r) {
+               r.instruction = "REF x";
+               r.field_type = "REF";
+               r.field_code = {text_run("REF x")};
+               r.field_result = {text_run("x")};
+               r.formatting = made<TextFormatting>([&](TextFormatting& f) { f.bold = true; });
+               r.fld_lock = false;
+               r.dirty = true;
+               r.structured_code = code;
+               r.structured_result = result;
+               r.field_tree = StructuredFieldTree{.display_mode = "result"};
+             }),
              R"({"type":"complexField","instruction":"REF x","fieldType":"REF",)"
              R"("fieldCode":[{"type":"run","content":[{"type":"text","text":"REF x"}]}],)"
              R"("fieldResult":[{"type":"run","content":[{"type":"text","text":"x"}]}],)"
@@ -218,9 +236,17 @@ TEST(StoryGoldenTexts, InlineContent) {
   const std::vector<InlineNode> ending{InlineNode(BookmarkEnd{.id = 1})};
   expect_golden_texts({
       golden("Hyperlink",
-             Hyperlink{.r_id = "rId4", .href = "https://example.org/", .anchor = "top", .tooltip = "Tip",
-                       .target = "_blank", .history = true, .doc_location = "loc", .children = link_text,
-                       .structured_children = ending},
+             made<Hyperlink>([&](Hyperlink& r) {
+               r.r_id = "rId4";
+               r.href = "https://example.org/";
+               r.anchor = "top";
+               r.tooltip = "Tip";
+               r.target = "_blank";
+               r.history = true;
+               r.doc_location = "loc";
+               r.children = link_text;
+               r.structured_children = ending;
+             }),
              R"({"type":"hyperlink","rId":"rId4","href":"https://example.org/","anchor":"top","tooltip":"Tip",)"
              R"("target":"_blank","history":true,"docLocation":"loc",)"
              R"("children":[{"type":"run","content":[{"type":"text","text":"go"}]}],)"
@@ -244,7 +270,7 @@ Paragraph every_paragraph_member() {
   p.source_ordinal = 12;
   p.text_id = "0F0F0F0F";
   p.extra_attributes = {RawAttribute{"w:rsidR", "00AB12CD"}};
-  p.formatting = ParagraphFormatting{.style_id = "Body"};
+  p.formatting = made<ParagraphFormatting>([&](ParagraphFormatting& r) { r.style_id = "Body"; });
   p.property_changes = std::vector<ParagraphPropertyChange>{{.type = "paragraphPropertyChange", .info = by(1, "A")}};
   p.p_pr_ins = by(2, "B");
   p.p_pr_del = by(3, "C");
@@ -282,31 +308,34 @@ TEST(StoryGoldenTexts, Blocks) {
                       .content = {BlockContent(Paragraph{})}},
              R"({"type":"blockSdt","properties":{"sdtType":"group"},"content":[{"type":"paragraph","content":[]}]})"),
       golden("TableCell",
-             TableCell{.formatting = TableCellFormatting{.no_wrap = true},
-                       .property_changes = std::vector<TableCellPropertyChange>{{.type = "tableCellPropertyChange",
-                                                                                 .info = by(7, "E")}},
-                       .structural_change = TableStructuralChangeInfo{.type = "tableCellDeletion", .info = by(8, "F")},
-                       .content = {BlockContent(Paragraph{})}},
+             made<TableCell>([&](TableCell& r) {
+               r.formatting = made<TableCellFormatting>([&](TableCellFormatting& f) { f.no_wrap = true; });
+               r.property_changes = std::vector<TableCellPropertyChange>{{.type = "tableCellPropertyChange", .info = by(7, "E")}};
+               r.structural_change = TableStructuralChangeInfo{.type = "tableCellDeletion", .info = by(8, "F")};
+               r.content = {BlockContent(Paragraph{})};
+             }),
              R"({"type":"tableCell","formatting":{"noWrap":true},)"
              R"("propertyChanges":[{"type":"tableCellPropertyChange","info":{"id":7.0,"author":"E"}}],)"
              R"("structuralChange":{"type":"tableCellDeletion","info":{"id":8.0,"author":"F"}},)"
              R"("content":[{"type":"paragraph","content":[]}]})"),
       golden("TableRow",
-             TableRow{.formatting = TableRowFormatting{.cant_split = true},
-                      .property_changes = std::vector<TableRowPropertyChange>{{.type = "tableRowPropertyChange",
-                                                                               .info = by(9, "G")}},
-                      .structural_change = TableStructuralChangeInfo{.type = "tableRowInsertion", .info = by(10, "H")},
-                      .cells = {TableCell{}}},
+             made<TableRow>([&](TableRow& r) {
+               r.formatting = made<TableRowFormatting>([&](TableRowFormatting& f) { f.cant_split = true; });
+               r.property_changes = std::vector<TableRowPropertyChange>{{.type = "tableRowPropertyChange", .info = by(9, "G")}};
+               r.structural_change = TableStructuralChangeInfo{.type = "tableRowInsertion", .info = by(10, "H")};
+               r.cells = {TableCell{}};
+             }),
              R"({"type":"tableRow","formatting":{"cantSplit":true},)"
              R"("propertyChanges":[{"type":"tableRowPropertyChange","info":{"id":9.0,"author":"G"}}],)"
              R"("structuralChange":{"type":"tableRowInsertion","info":{"id":10.0,"author":"H"}},)"
              R"("cells":[{"type":"tableCell","content":[]}]})"),
       golden("Table",
-             Table{.formatting = TableFormatting{.style_id = "Grid"},
-                   .property_changes = std::vector<TablePropertyChange>{{.type = "tablePropertyChange",
-                                                                         .info = by(11, "I")}},
-                   .column_widths = std::vector<double>{4680, 4680.5},
-                   .rows = {TableRow{}}},
+             made<Table>([&](Table& r) {
+               r.formatting = made<TableFormatting>([&](TableFormatting& f) { f.style_id = "Grid"; });
+               r.property_changes = std::vector<TablePropertyChange>{{.type = "tablePropertyChange", .info = by(11, "I")}};
+               r.column_widths = std::vector<double>{4680, 4680.5};
+               r.rows = {TableRow{}};
+             }),
              R"({"type":"table","formatting":{"styleId":"Grid"},)"
              R"("propertyChanges":[{"type":"tablePropertyChange","info":{"id":11.0,"author":"I"}}],)"
              R"("columnWidths":[4680.0,4680.5],"rows":[{"type":"tableRow","cells":[]}]})"),

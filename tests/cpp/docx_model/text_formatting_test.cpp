@@ -8,8 +8,11 @@
 #include "json/value_writer.hpp"
 #include "support/json_forms.hpp"
 #include "support/record_generator.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::text_formatting_test {
+
+using qmd::testing::made;
 
 namespace {
 
@@ -17,11 +20,16 @@ using testing::read_outcome;
 using testing::ReadFrom;
 
 TEST(TextFormattingJson, WritersKeepDeclarationOrderInTextAndKeyOrderInValues) {
-  const TextFormatting bold_24{.bold = true, .font_size = 24.0};
+  const TextFormatting bold_24 = made<TextFormatting>([&](TextFormatting& r) { r.bold = true; r.font_size = 24.0; });
   EXPECT_EQ(json::to_json_text(bold_24), R"({"bold":true,"fontSize":24.0})");
   EXPECT_EQ(json::value_to_text(json::to_json_value(bold_24)), R"({"bold":true,"fontSize":24.0})");
 
-  const TextFormatting caps{.bold = false, .all_caps = true, .spacing = -20.0, .scale = 150.0};
+  const TextFormatting caps = made<TextFormatting>([&](TextFormatting& r) {
+    r.bold = false;
+    r.all_caps = true;
+    r.spacing = -20.0;
+    r.scale = 150.0;
+  });
   EXPECT_EQ(json::to_json_text(caps), R"({"bold":false,"allCaps":true,"spacing":-20.0,"scale":150.0})");
   EXPECT_EQ(json::value_to_text(json::to_json_value(caps)),
             R"({"allCaps":true,"bold":false,"scale":150.0,"spacing":-20.0})");
@@ -30,24 +38,30 @@ TEST(TextFormattingJson, WritersKeepDeclarationOrderInTextAndKeyOrderInValues) {
   EXPECT_EQ(json::value_to_text(json::to_json_value(TextFormatting{})), "{}");
 
   // The plain shadow switch and the modern shadow effect live apart.
-  const TextFormatting shadows{.shadow = true,
-                               .modern_effects = TextModernEffects{.shadow = TextShadow{.color = "#000000"}}};
+  const TextFormatting shadows = made<TextFormatting>([&](TextFormatting& r) {
+    r.shadow = true;
+    r.modern_effects = TextModernEffects{.shadow = TextShadow{.color = "#000000"}};
+  });
   EXPECT_EQ(json::to_json_text(shadows), R"({"shadow":true,"modernEffects":{"shadow":{"color":"#000000"}}})");
 
-  const TextFormatting nested{.underline = UnderlineValue{"single", ColorValue{.auto_ = true}},
-                              .shading = ShadingProperties{},
-                              .font_family = FontFamily{.ascii = "Arial", .cs_theme = "minorBidi"},
-                              .language = RunLanguage{.latin = "en-US"}};
+  const TextFormatting nested = made<TextFormatting>([&](TextFormatting& r) {
+    r.underline = UnderlineValue{"single", ColorValue{.auto_ = true}};
+    r.shading = ShadingProperties{};
+    r.font_family = FontFamily{.ascii = "Arial", .cs_theme = "minorBidi"};
+    r.language = RunLanguage{.latin = "en-US"};
+  });
   EXPECT_EQ(json::to_json_text(nested),
             R"({"underline":{"style":"single","color":{"auto":true}},"shading":{},)"
             R"("fontFamily":{"ascii":"Arial","csTheme":"minorBidi"},"language":{"latin":"en-US"}})");
 
-  const TextFormatting numbers{.font_size = 0.1,
-                               .font_size_cs = std::numeric_limits<double>::infinity(),
-                               .spacing = 1e16,
-                               .position = 1.5e-7,
-                               .scale = 0.00001,
-                               .kerning = -0.0};
+  const TextFormatting numbers = made<TextFormatting>([&](TextFormatting& r) {
+    r.font_size = 0.1;
+    r.font_size_cs = std::numeric_limits<double>::infinity();
+    r.spacing = 1e16;
+    r.position = 1.5e-7;
+    r.scale = 0.00001;
+    r.kerning = -0.0;
+  });
   EXPECT_EQ(json::to_json_text(numbers),
             R"({"fontSize":0.1,"fontSizeCs":null,"spacing":1e16,"position":1.5e-7,"scale":0.00001,"kerning":-0.0})");
   // Not finite survives neither form: it reads back absent.

@@ -16,8 +16,11 @@
 #include "docx_read/package_opener.hpp"
 #include "opc/package_digest.hpp"
 #include "support/test_zip_builder.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::canonical_document_test {
+
+using qmd::testing::made;
 
 namespace {
 
@@ -198,7 +201,7 @@ TEST(CanonicalDocument, EdgeCases) {
       {"a style without a name",
        [](ParsedDocument& d) {
          d.package.styles.emplace();
-         d.package.styles->styles.push_back(Style{.style_id = "A", .type = "paragraph"});
+         d.package.styles->styles.push_back(made<Style>([&](Style& r) { r.style_id = "A"; r.type = "paragraph"; }));
        },
        R"("styles":{"styles":[{"styleId":"A","type":"paragraph"}]})"},
       {"numbering instances with and without overrides",

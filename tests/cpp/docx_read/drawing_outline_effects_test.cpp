@@ -6,8 +6,12 @@
 #include "docx_read/drawing_outline.hpp"
 #include "support/color_values.hpp"
 #include "support/xml_fixture.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::drawing_outline_effects_test {
+
+using qmd::testing::made;
+
 namespace {
 
 using qmd::testing::read_fixture;
@@ -26,13 +30,17 @@ TEST(DrawingOutline, ReadsWidthSolidColourAndDashOfTheALine) {
   };
   const Case cases[] = {
       {"width and colour", R"(<a:ln w="12700"><a:solidFill><a:srgbClr val="FF0000"/></a:solidFill></a:ln>)",
-       ShapeOutline{.width = 12700, .color = rgb("FF0000")}},
+       made<ShapeOutline>([&](ShapeOutline& r) { r.width = 12700; r.color = rgb("FF0000"); })},
       {"switched off", R"(<a:ln w="1"><a:solidFill><a:srgbClr val="FF0000"/></a:solidFill><a:noFill/></a:ln>)",
        std::nullopt},
-      {"dash alone", R"(<a:ln><a:prstDash val="dash"/></a:ln>)", ShapeOutline{.style = "dash"}},
+      {"dash alone", R"(<a:ln><a:prstDash val="dash"/></a:ln>)", made<ShapeOutline>([&](ShapeOutline& r) {
+        r.style = "dash";
+      })},
       {"a width without digits", R"(<a:ln w="thin"/>)", ShapeOutline{}},
       {"no prefix is no line", R"(<ln w="12700"/>)", std::nullopt},
-      {"the first line counts", R"(<a:ln w="5"/><a:ln w="6"/>)", ShapeOutline{.width = 5}},
+      {"the first line counts", R"(<a:ln w="5"/><a:ln w="6"/>)", made<ShapeOutline>([&](ShapeOutline& r) {
+        r.width = 5;
+      })},
   };
   for (const Case& c : cases) EXPECT_EQ(read_outline(&properties(c.children)), c.expected) << c.name;
   EXPECT_EQ(read_outline(nullptr), std::nullopt);

@@ -5,8 +5,12 @@
 #include <string>
 
 #include "support/xml_fixture.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::drawing_properties_test {
+
+using qmd::testing::made;
+
 namespace {
 
 using qmd::testing::read_fixture;
@@ -59,7 +63,7 @@ TEST(DrawingProperties, KeepsWhatTheDrawingDoesNotSayAndTheSceneRoot) {
   shape.title = "Kept";
   shape.relative_height = 3;
   DrawingScene scene;
-  scene.root = DrawingSceneNode{.kind = "group"};
+  scene.root = made<DrawingSceneNode>([&](DrawingSceneNode& r) { r.kind = "group"; });
   shape.scene = scene;
   // A title of 5000 characters, each two bytes, keeps its first 4096 characters.
   std::string long_title;

@@ -13,8 +13,11 @@
 #include "opc/part_names.hpp"
 #include "support/test_zip_builder.hpp"
 #include "support/xml_fixture.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::formatting_interning_test {
+
+using qmd::testing::made;
 
 namespace {
 
@@ -24,38 +27,64 @@ using testing::ZipBuilder;
 
 TEST(FormattingInterner, SharesEqualRecordsAndNeverUnequalOnes) {
   FormattingInterner interner;
-  const OptionalBox<TextFormatting> bold = interner.share(TextFormatting{.bold = true});
-  EXPECT_TRUE(interner.share(TextFormatting{.bold = true}).shares_with(bold));
+  const OptionalBox<TextFormatting> bold = interner.share(made<TextFormatting>([&](TextFormatting& r) {
+    r.bold = true;
+  }));
+  EXPECT_TRUE(interner.share(made<TextFormatting>([&](TextFormatting& r) { r.bold = true; })).shares_with(bold));
   // Members the fingerprint leaves out still keep records apart: the slot changes hands.
-  const OptionalBox<TextFormatting> embossed = interner.share(TextFormatting{.bold = true, .emboss = true});
+  const OptionalBox<TextFormatting> embossed = interner.share(made<TextFormatting>([&](TextFormatting& r) {
+    r.bold = true;
+    r.emboss = true;
+  }));
   EXPECT_FALSE(embossed.shares_with(bold));
-  EXPECT_EQ(embossed, (TextFormatting{.bold = true, .emboss = true}));
-  EXPECT_TRUE(interner.share(TextFormatting{.bold = true, .emboss = true}).shares_with(embossed));
-  EXPECT_EQ(bold, TextFormatting{.bold = true});
+  EXPECT_EQ(embossed, (made<TextFormatting>([&](TextFormatting& r) { r.bold = true; r.emboss = true; })));
+  EXPECT_TRUE(interner.share(made<TextFormatting>([&](TextFormatting& r) {
+    r.bold = true;
+    r.emboss = true;
+  })).shares_with(embossed));
+  EXPECT_EQ(bold, made<TextFormatting>([&](TextFormatting& r) { r.bold = true; }));
   // 0 and -0 are equal formattings.
-  const auto zero = interner.share(TextFormatting{.spacing = 0.0});
-  EXPECT_TRUE(interner.share(TextFormatting{.spacing = -0.0}).shares_with(zero));
+  const auto zero = interner.share(made<TextFormatting>([&](TextFormatting& r) { r.spacing = 0.0; }));
+  EXPECT_TRUE(interner.share(made<TextFormatting>([&](TextFormatting& r) { r.spacing = -0.0; })).shares_with(zero));
   EXPECT_FALSE(interner.share(OptionalBox<TextFormatting>()).has_value());
 
-  const auto centred = interner.share(ParagraphFormatting{.alignment = "center"});
-  EXPECT_TRUE(interner.share(ParagraphFormatting{.alignment = "center"}).shares_with(centred));
-  const auto spanning = interner.share(TableCellFormatting{.grid_span = 2});
-  EXPECT_TRUE(interner.share(TableCellFormatting{.grid_span = 2}).shares_with(spanning));
+  const auto centred = interner.share(made<ParagraphFormatting>([&](ParagraphFormatting& r) {
+    r.alignment = "center";
+  }));
+  EXPECT_TRUE(interner.share(made<ParagraphFormatting>([&](ParagraphFormatting& r) {
+    r.alignment = "center";
+  })).shares_with(centred));
+  const auto spanning = interner.share(made<TableCellFormatting>([&](TableCellFormatting& r) { r.grid_span = 2; }));
+  EXPECT_TRUE(interner.share(made<TableCellFormatting>([&](TableCellFormatting& r) {
+    r.grid_span = 2;
+  })).shares_with(spanning));
 }
 
 // A record just read shares with the boxed one its slot holds, and takes the slot otherwise.
 TEST(FormattingInterner, RecordsNotYetBoxedShareWithBoxedOnes) {
   FormattingInterner interner;
-  const OptionalBox<TextFormatting> bold = interner.share(TextFormatting{.bold = true});
-  EXPECT_TRUE(interner.share_unboxed(TextFormatting{.bold = true}).shares_with(bold));
-  const OptionalBox<TextFormatting> italic = interner.share_unboxed(TextFormatting{.italic = true});
-  EXPECT_EQ(italic, TextFormatting{.italic = true});
-  EXPECT_TRUE(interner.share(TextFormatting{.italic = true}).shares_with(italic));
+  const OptionalBox<TextFormatting> bold = interner.share(made<TextFormatting>([&](TextFormatting& r) {
+    r.bold = true;
+  }));
+  EXPECT_TRUE(interner.share_unboxed(made<TextFormatting>([&](TextFormatting& r) {
+    r.bold = true;
+  })).shares_with(bold));
+  const OptionalBox<TextFormatting> italic = interner.share_unboxed(made<TextFormatting>([&](TextFormatting& r) {
+    r.italic = true;
+  }));
+  EXPECT_EQ(italic, made<TextFormatting>([&](TextFormatting& r) { r.italic = true; }));
+  EXPECT_TRUE(interner.share(made<TextFormatting>([&](TextFormatting& r) { r.italic = true; })).shares_with(italic));
   EXPECT_FALSE(interner.share_unboxed(std::optional<TextFormatting>()).has_value());
 
-  const auto spanning = interner.share_unboxed(TableCellFormatting{.grid_span = 2});
-  EXPECT_TRUE(interner.share_unboxed(TableCellFormatting{.grid_span = 2}).shares_with(spanning));
-  EXPECT_FALSE(interner.share_unboxed(TableCellFormatting{.grid_span = 3}).shares_with(spanning));
+  const auto spanning = interner.share_unboxed(made<TableCellFormatting>([&](TableCellFormatting& r) {
+    r.grid_span = 2;
+  }));
+  EXPECT_TRUE(interner.share_unboxed(made<TableCellFormatting>([&](TableCellFormatting& r) {
+    r.grid_span = 2;
+  })).shares_with(spanning));
+  EXPECT_FALSE(interner.share_unboxed(made<TableCellFormatting>([&](TableCellFormatting& r) {
+    r.grid_span = 3;
+  })).shares_with(spanning));
 }
 
 // A w:rPr written exactly as one read before is not read again; any difference in its markup,
@@ -145,7 +174,7 @@ TEST(FormattingInterner, TheStoriesOfAnOpenShareTheirFormatting) {
   EXPECT_TRUE(run_formatting(first, 1).shares_with(run_formatting(first, 0)));
   EXPECT_TRUE(run_formatting(second, 0).shares_with(run_formatting(first, 0)));
   EXPECT_FALSE(run_formatting(first, 2).shares_with(run_formatting(first, 0)));
-  EXPECT_EQ(run_formatting(first, 2), TextFormatting{.italic = true});
+  EXPECT_EQ(run_formatting(first, 2), made<TextFormatting>([&](TextFormatting& r) { r.italic = true; }));
   const Table& table = *std::get<json::Shared<Table>>(blocks.at(2));
   const std::vector<TableCell>& cells = table.rows.at(0).cells;
   EXPECT_TRUE(cells.at(1).formatting.shares_with(cells.at(0).formatting));

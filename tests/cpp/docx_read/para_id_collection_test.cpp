@@ -1,6 +1,7 @@
 // Identities in use across a package's XML, and the marking of repeated ones after an open.
 #include "docx_read/para_id_collection.hpp"
 #include "docx_model/story_content_json.hpp"
+#include "support/made_record.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace qmd::docx::para_id_collection_test {
+
+using qmd::testing::made;
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -48,7 +51,9 @@ Paragraph with_id(std::optional<std::string> id) {
 TEST(ParaIdCollection, MarksRepeatsInVisitingOrderCopyingOnlyWhatChanges) {
   Table table;
   table.rows.push_back(TableRow{});
-  table.rows[0].cells.push_back(TableCell{.content = {with_id("0000000A"), with_id("0000000B")}});
+  table.rows[0].cells.push_back(made<TableCell>([&](TableCell& r) {
+    r.content = {with_id("0000000A"), with_id("0000000B")};
+  }));
   BlockSdt sdt;
   sdt.properties.sdt_type = "richText";
   sdt.content = {with_id("0000000b")};

@@ -8,8 +8,11 @@
 #include "support/xml_fixture.hpp"
 #include "docx_model/property_changes_json.hpp"
 #include "docx_model/theme_json.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::paragraph_properties_reader_test {
+
+using qmd::testing::made;
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -140,7 +143,7 @@ TEST(ParagraphPropertiesReader, PropertyChanges) {
   EXPECT_EQ(change(R"(<w:pPrChange w:id="-3" w:author=" "><w:pPr/></w:pPrChange>)"),
             R"({"type":"paragraphPropertyChange","info":{"id":0.0,"author":"Unknown"},"previousFormatting":{}})");
   EXPECT_EQ(change(R"(<w:pPrChange w:id="-3" w:author=" "/>)"), "none");
-  context.current_formatting.emplace(ParagraphFormatting{.keep_next = true});
+  context.current_formatting.emplace(made<ParagraphFormatting>([&](ParagraphFormatting& r) { r.keep_next = true; }));
   EXPECT_EQ(change(R"(<w:pPrChange w:date=""/>)"),
             R"({"type":"paragraphPropertyChange","info":{"id":0.0,"author":"Unknown"},"currentFormatting":{"keepNext":true}})");
   const XmlElement& e = read_fixture(kChange);

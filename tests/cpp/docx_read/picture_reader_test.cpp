@@ -6,8 +6,12 @@
 #include <string>
 
 #include "support/xml_fixture.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::picture_reader_test {
+
+using qmd::testing::made;
+
 namespace {
 
 using qmd::testing::read_fixture;
@@ -99,7 +103,7 @@ TEST(PictureReader, OutlineTransformAndRotationBounds) {
   auto image = picture("<a:blip/>", R"(<a:xfrm rot="5400000" flipH="1" flipV="true"/><a:ln w="9525"/>)");
   ASSERT_TRUE(image->transform && image->rotation_bounds);
   EXPECT_EQ(image->transform, (Transform2D{90, true, {}}));
-  EXPECT_EQ(*image->outline, ShapeOutline{.width = 9525});
+  EXPECT_EQ(*image->outline, made<ShapeOutline>([&](ShapeOutline& r) { r.width = 9525; }));
   EXPECT_NEAR(*image->rotation_bounds->width, 100, 1e-9);
   EXPECT_NEAR(*image->rotation_bounds->height, 200, 1e-9);
   EXPECT_NEAR(*image->rotation_bounds->offset_x, 50, 1e-9);

@@ -6,8 +6,11 @@
 
 #include "support/xml_fixture.hpp"
 #include "docx_model/property_changes_json.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::row_cell_properties_reader_test {
+
+using qmd::testing::made;
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -107,7 +110,9 @@ TEST(RowCellPropertiesReader, PropertyChanges) {
             R"({"type":"tableRowPropertyChange","info":{"id":3.0,"author":"A"},"previousFormatting":{"cantSplit":true}})");
   EXPECT_EQ(row_change(R"(<w:trPrChange w:id="3" w:author="A"/>)", std::nullopt), "none");
   EXPECT_EQ(row_change(R"(<w:trPrChange><w:trPr><w:tblHeader w:val="0"/></w:trPr></w:trPrChange>)", std::nullopt), "none");
-  EXPECT_EQ(cell_change(R"(<w:tcPrChange w:id="1"><w:tcPr/></w:tcPrChange>)", TableCellFormatting{.grid_span = 2}),
+  EXPECT_EQ(cell_change(R"(<w:tcPrChange w:id="1"><w:tcPr/></w:tcPrChange>)", made<TableCellFormatting>([&](TableCellFormatting& r) {
+    r.grid_span = 2;
+  })),
             R"({"type":"tableCellPropertyChange","info":{"id":1.0,"author":"Unknown"},"currentFormatting":{"gridSpan":2.0}})");
 }
 

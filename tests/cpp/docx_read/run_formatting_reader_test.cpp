@@ -8,8 +8,11 @@
 #include "support/xml_fixture.hpp"
 #include "docx_model/run_property_change_json.hpp"
 #include "docx_model/theme_json.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::run_formatting_reader_test {
+
+using qmd::testing::made;
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -131,7 +134,7 @@ TEST(RunFormattingReader, PropertyChange) {
        R"({"type":"runPropertyChange","info":{"id":2.0,"author":"Unknown"},"previousFormatting":{"italic":true}})"},
       {R"(<w:rPrChange w:id="x1"><w:rPr/></w:rPrChange>)", false, "none"},
   };
-  const std::optional<TextFormatting> bold = TextFormatting{.bold = true};
+  const std::optional<TextFormatting> bold = made<TextFormatting>([&](TextFormatting& r) { r.bold = true; });
   for (const ChangeCase& c : cases) {
     const XmlElement& change = read_fixture(c.xml);
     auto r = read_run_property_change(change, nullptr, c.with_current ? bold : std::nullopt);

@@ -7,8 +7,12 @@
 #include "drawingml/preset_geometry.hpp"
 #include "support/color_values.hpp"
 #include "support/xml_fixture.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::shape_reader_test {
+
+using qmd::testing::made;
+
 namespace {
 
 using qmd::testing::read_fixture;
@@ -103,26 +107,36 @@ TEST(ShapeReader, OutlineAndStrokePaint) {
   theme_none.theme_ref_index = 0;
   const Case cases[] = {
       {"plain solid line", sp_pr(R"(<a:ln w="12700"><a:solidFill><a:srgbClr val="FF0000"/></a:solidFill></a:ln>)"),
-       ShapeOutline{.width = 12700, .color = rgb("FF0000")}, std::nullopt},
+       made<ShapeOutline>([&](ShapeOutline& r) { r.width = 12700; r.color = rgb("FF0000"); }), std::nullopt},
       {"switched off", sp_pr(R"(<a:ln w="12700"><a:solidFill><a:srgbClr val="FF0000"/></a:solidFill><a:noFill/></a:ln>)"),
        std::nullopt, std::nullopt},
-      {"caps", sp_pr(R"(<a:ln cap="rnd"/>)"), ShapeOutline{.cap = "round"}, std::nullopt},
+      {"caps", sp_pr(R"(<a:ln cap="rnd"/>)"), made<ShapeOutline>([&](ShapeOutline& r) {
+        r.cap = "round";
+      }), std::nullopt},
       {"cap written whole", sp_pr(R"(<a:ln cap="round"/>)"), ShapeOutline{}, std::nullopt},
-      {"join order and miter", sp_pr(R"(<a:ln><a:miter lim="800000"/><a:round/></a:ln>)"), ShapeOutline{.join = "round"},
-       ShapeStrokePaint{.join = "round", .miter_limit = 800000}},
-      {"another prefix", sp_pr(R"(<x:ln cmpd="dbl"/>)"), std::nullopt, ShapeStrokePaint{.compound = "double"}},
+      {"join order and miter", sp_pr(R"(<a:ln><a:miter lim="800000"/><a:round/></a:ln>)"), made<ShapeOutline>([&](ShapeOutline& r) {
+        r.join = "round";
+      }),
+       made<ShapeStrokePaint>([&](ShapeStrokePaint& r) { r.join = "round"; r.miter_limit = 800000; })},
+      {"another prefix", sp_pr(R"(<x:ln cmpd="dbl"/>)"), std::nullopt, made<ShapeStrokePaint>([&](ShapeStrokePaint& r) {
+        r.compound = "double";
+      })},
       {"compound written whole", sp_pr(R"(<a:ln cmpd="double" algn="ctr"/>)"), ShapeOutline{},
-       ShapeStrokePaint{.alignment = "center"}},
+       made<ShapeStrokePaint>([&](ShapeStrokePaint& r) { r.alignment = "center"; })},
       {"custom dash", sp_pr(R"(<a:ln><a:custDash><a:ds d="400000" sp="300000"/><a:ds d="100000" sp="x"/></a:custDash></a:ln>)"),
-       ShapeOutline{}, ShapeStrokePaint{.custom_dash = std::vector<double>{400000, 300000}}},
+       ShapeOutline{}, made<ShapeStrokePaint>([&](ShapeStrokePaint& r) {
+         r.custom_dash = std::vector<double>{400000, 300000};
+       })},
       {"width beyond bounds", sp_pr(R"(<a:ln w="2000000000000" algn="in"/>)"), ShapeOutline{},
-       ShapeStrokePaint{.alignment = "inset"}},
-      {"leading digits of a width", sp_pr(R"(<a:ln w="2e12"/>)"), ShapeOutline{.width = 2}, std::nullopt},
+       made<ShapeStrokePaint>([&](ShapeStrokePaint& r) { r.alignment = "inset"; })},
+      {"leading digits of a width", sp_pr(R"(<a:ln w="2e12"/>)"), made<ShapeOutline>([&](ShapeOutline& r) {
+        r.width = 2;
+      }), std::nullopt},
       {"line reference", R"(<wps:style><a:lnRef idx="1"><a:schemeClr val="accent1"/></a:lnRef></wps:style>)",
-       ShapeOutline{.width = 9525, .color = scheme("accent1")},
-       ShapeStrokePaint{.fill = theme_accent, .theme_ref_index = 1}},
+       made<ShapeOutline>([&](ShapeOutline& r) { r.width = 9525; r.color = scheme("accent1"); }),
+       made<ShapeStrokePaint>([&](ShapeStrokePaint& r) { r.fill = theme_accent; r.theme_ref_index = 1; })},
       {"line reference zero", R"(<wps:style><a:lnRef idx="0"><a:schemeClr val="accent1"/></a:lnRef></wps:style>)",
-       std::nullopt, ShapeStrokePaint{.fill = theme_none, .theme_ref_index = 0}},
+       std::nullopt, made<ShapeStrokePaint>([&](ShapeStrokePaint& r) { r.fill = theme_none; r.theme_ref_index = 0; })},
   };
   for (const Case& c : cases) {
     const Shape s = shape_of(c.children);

@@ -7,8 +7,11 @@
 #include "support/xml_fixture.hpp"
 #include "docx_model/property_changes_json.hpp"
 #include "docx_model/run_property_change_json.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::table_properties_reader_test {
+
+using qmd::testing::made;
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -134,11 +137,13 @@ TEST(TablePropertiesReader, PropertyChanges) {
     return c ? json::to_json_text(*c) : "none";
   };
   EXPECT_EQ(changes("<w:tblPrChange/>", std::nullopt), "none");
-  EXPECT_EQ(changes(R"(<w:tblPrChange w:author=" " w:date="" w:id="-3"/>)", TableFormatting{.bidi = true}),
+  EXPECT_EQ(changes(R"(<w:tblPrChange w:author=" " w:date="" w:id="-3"/>)", made<TableFormatting>([&](TableFormatting& r) {
+    r.bidi = true;
+  })),
             R"([{"type":"tablePropertyChange","info":{"id":0.0,"author":"Unknown"},"currentFormatting":{"bidi":true}}])");
   EXPECT_EQ(changes(R"(<w:tblPrChange w:id="1" w:author="A"><w:tblPr><w:jc w:val="center"/></w:tblPr></w:tblPrChange>)"
                     R"(<w:tblPrChange w:id="2" w:author="B"><w:tblPr/></w:tblPrChange>)",
-                    TableFormatting{.layout = "fixed"}),
+                    made<TableFormatting>([&](TableFormatting& r) { r.layout = "fixed"; })),
             R"([{"type":"tablePropertyChange","info":{"id":1.0,"author":"A"},"previousFormatting":{"justification":"center"},"currentFormatting":{"layout":"fixed"}},)"
             R"({"type":"tablePropertyChange","info":{"id":2.0,"author":"B"},"currentFormatting":{"layout":"fixed"}}])");
   EXPECT_EQ(read_table_property_change(nullptr, TableFormatting{}), std::nullopt);

@@ -9,8 +9,12 @@
 
 #include "base/base64.hpp"
 #include "support/xml_fixture.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::vml_drawing_reader_test {
+
+using qmd::testing::made;
+
 namespace {
 
 using qmd::testing::read_fixture;
@@ -181,9 +185,12 @@ TEST(VmlPicture, TextCropOutlineAndEffects) {
   ColorValue red;
   red.rgb = "FF0000";
   const Outline outlines[] = {
-      {R"(strokeweight="1pt" strokecolor="##FF0000")", ShapeOutline{.width = 12700, .color = red}},
-      {R"(strokecolor="#FF0000")", ShapeOutline{.color = red}},
-      {R"(strokeweight="1pt")", ShapeOutline{.width = 12700}},
+      {R"(strokeweight="1pt" strokecolor="##FF0000")", made<ShapeOutline>([&](ShapeOutline& r) {
+        r.width = 12700;
+        r.color = red;
+      })},
+      {R"(strokecolor="#FF0000")", made<ShapeOutline>([&](ShapeOutline& r) { r.color = red; })},
+      {R"(strokeweight="1pt")", made<ShapeOutline>([&](ShapeOutline& r) { r.width = 12700; })},
       {R"(stroked="0" strokecolor="#FF0000")", std::nullopt},
       {R"(stroked="t" strokeweight="thick")", std::nullopt},
   };

@@ -155,7 +155,7 @@ class Generator : public testing::FieldGenerator {
       case 6: {
         ComplexField f;
         f.instruction = str();
-        if (coin()) f.formatting = TextFormatting{flag()};
+        if (coin()) f.formatting.emplace().bold = flag();
         f.fld_lock = flag();
         f.field_code = runs(depth - 1);
         f.field_result = runs(depth - 1);

@@ -10,8 +10,12 @@
 #include "docx_write/run_properties_writer.hpp"
 #include "docx_write/section_properties_writer.hpp"
 #include "docx_write/table_properties_writer.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::property_writers_test {
+
+using qmd::testing::made;
+using qmd::testing::MadeCase;
 
 namespace {
 
@@ -27,54 +31,96 @@ std::string run(const TextFormatting& f) { return write_run_properties(std::opti
 
 TEST(RunPropertiesWriter, Goldens) {
   EXPECT_EQ(write_run_properties(std::optional<TextFormatting>()), "");
-  const ColorValue red{.rgb = "FF0000"};
-  const ShadingProperties fill{.fill = ColorValue{.rgb = "00FF00"}};
-  const Case<TextFormatting> cases[] = {
-      {{}, ""},
-      {{.language = RunLanguage{.latin = "en-US"}, .modern_effects = TextModernEffects{}}, ""},
-      {{.bold = true}, "<w:rPr><w:b/></w:rPr>"},
-      {{.bold = false}, R"(<w:rPr><w:b w:val="0"/></w:rPr>)"},
-      {{.font_size = 21.5}, R"(<w:rPr><w:sz w:val="22"/></w:rPr>)"},
-      {{.font_size = -2.5}, R"(<w:rPr><w:sz w:val="-2"/></w:rPr>)"},
-      {{.font_family = FontFamily{.ascii = "", .h_ansi = "", .hint = ""}}, ""},
-      {{.font_family = FontFamily{.hint = "eastAsia"}}, R"(<w:rPr><w:rFonts w:hint="eastAsia"/></w:rPr>)"},
-      {{.color = ColorValue{.rgb = "FF0000", .auto_ = true}}, R"(<w:rPr><w:color w:val="auto"/></w:rPr>)"},
-      {{.color = ColorValue{.theme_color = "accent1"}}, R"(<w:rPr><w:color w:themeColor="accent1"/></w:rPr>)"},
-      {{.color = ColorValue{.rgb = "#ff00aa", .theme_shade = "BF"}},
+  static const ColorValue red{.rgb = "FF0000"};
+  static const ShadingProperties fill{.fill = ColorValue{.rgb = "00FF00"}};
+  const MadeCase<TextFormatting> cases[] = {
+      {[](TextFormatting&) {}, ""},
+      {[](TextFormatting& r) {
+        r.language = RunLanguage{.latin = "en-US"};
+        r.modern_effects = TextModernEffects{};
+      }, ""},
+      {[](TextFormatting& r) { r.bold = true; }, "<w:rPr><w:b/></w:rPr>"},
+      {[](TextFormatting& r) { r.bold = false; }, R"(<w:rPr><w:b w:val="0"/></w:rPr>)"},
+      {[](TextFormatting& r) { r.font_size = 21.5; }, R"(<w:rPr><w:sz w:val="22"/></w:rPr>)"},
+      {[](TextFormatting& r) { r.font_size = -2.5; }, R"(<w:rPr><w:sz w:val="-2"/></w:rPr>)"},
+      {[](TextFormatting& r) { r.font_family = FontFamily{.ascii = "", .h_ansi = "", .hint = ""}; }, ""},
+      {[](TextFormatting& r) {
+        r.font_family = FontFamily{.hint = "eastAsia"};
+      }, R"(<w:rPr><w:rFonts w:hint="eastAsia"/></w:rPr>)"},
+      {[](TextFormatting& r) {
+        r.color = ColorValue{.rgb = "FF0000", .auto_ = true};
+      }, R"(<w:rPr><w:color w:val="auto"/></w:rPr>)"},
+      {[](TextFormatting& r) {
+        r.color = ColorValue{.theme_color = "accent1"};
+      }, R"(<w:rPr><w:color w:themeColor="accent1"/></w:rPr>)"},
+      {[](TextFormatting& r) { r.color = ColorValue{.rgb = "#ff00aa", .theme_shade = "BF"}; },
        R"(<w:rPr><w:color w:val="#ff00aa" w:themeShade="BF"/></w:rPr>)"},
-      {{.color = ColorValue{.rgb = "", .alpha = 50}}, ""},
-      {{.highlight = "yellow"}, R"(<w:rPr><w:highlight w:val="yellow"/></w:rPr>)"},
-      {{.highlight = "Yellow"}, ""},
-      {{.highlight = "none"}, ""},
-      {{.highlight = "#a1B2c3"}, R"(<w:rPr><w:shd w:val="clear" w:color="auto" w:fill="a1B2c3"/></w:rPr>)"},
-      {{.highlight = "a1B2c3"}, R"(<w:rPr><w:shd w:val="clear" w:color="auto" w:fill="a1B2c3"/></w:rPr>)"},
-      {{.highlight = "##a1B2c3"}, ""},
-      {{.highlight = "a1B2cg"}, ""},
+      {[](TextFormatting& r) { r.color = ColorValue{.rgb = "", .alpha = 50}; }, ""},
+      {[](TextFormatting& r) { r.highlight = "yellow"; }, R"(<w:rPr><w:highlight w:val="yellow"/></w:rPr>)"},
+      {[](TextFormatting& r) { r.highlight = "Yellow"; }, ""},
+      {[](TextFormatting& r) { r.highlight = "none"; }, ""},
+      {[](TextFormatting& r) {
+        r.highlight = "#a1B2c3";
+      }, R"(<w:rPr><w:shd w:val="clear" w:color="auto" w:fill="a1B2c3"/></w:rPr>)"},
+      {[](TextFormatting& r) {
+        r.highlight = "a1B2c3";
+      }, R"(<w:rPr><w:shd w:val="clear" w:color="auto" w:fill="a1B2c3"/></w:rPr>)"},
+      {[](TextFormatting& r) { r.highlight = "##a1B2c3"; }, ""},
+      {[](TextFormatting& r) { r.highlight = "a1B2cg"; }, ""},
       // With shading present the hexadecimal highlight gives way to it, in the shading's place.
-      {{.underline = UnderlineValue{"single"}, .highlight = "#a1B2c3", .shading = fill},
+      {[](TextFormatting& r) { r.underline = UnderlineValue{"single"}; r.highlight = "#a1B2c3"; r.shading = fill; },
        R"(<w:rPr><w:u w:val="single"/><w:shd w:val="clear" w:fill="00FF00"/></w:rPr>)"},
-      {{.vert_align = "baseline", .effect = "none", .emphasis_mark = "none"}, ""},
-      {{.vert_align = "superscript", .effect = "blinkBackground", .emphasis_mark = "dot"},
+      {[](TextFormatting& r) { r.vert_align = "baseline"; r.effect = "none"; r.emphasis_mark = "none"; }, ""},
+      {[](TextFormatting& r) { r.vert_align = "superscript"; r.effect = "blinkBackground"; r.emphasis_mark = "dot"; },
        R"(<w:rPr><w:effect w:val="blinkBackground"/><w:em w:val="dot"/><w:vertAlign w:val="superscript"/></w:rPr>)"},
-      {{.underline = UnderlineValue{""}}, R"(<w:rPr><w:u w:val=""/></w:rPr>)"},
-      {{.underline = UnderlineValue{"wave", ColorValue{.theme_color = "accent2", .auto_ = true}}},
+      {[](TextFormatting& r) { r.underline = UnderlineValue{""}; }, R"(<w:rPr><w:u w:val=""/></w:rPr>)"},
+      {[](TextFormatting& r) {
+        r.underline = UnderlineValue{"wave", ColorValue{.theme_color = "accent2", .auto_ = true}};
+      },
        R"(<w:rPr><w:u w:val="wave" w:themeColor="accent2"/></w:rPr>)"},
-      {{.shading = ShadingProperties{.color = ColorValue{.auto_ = true}}},
+      {[](TextFormatting& r) { r.shading = ShadingProperties{.color = ColorValue{.auto_ = true}}; },
        R"(<w:rPr><w:shd w:val="clear" w:color="auto"/></w:rPr>)"},
-      {{.shading = ShadingProperties{.color = ColorValue{.rgb = "", .auto_ = true},
-                                     .fill = ColorValue{.theme_color = "accent1", .theme_tint = "99", .auto_ = true},
-                                     .pattern = ""}},
+      {[](TextFormatting& r) {
+        r.shading = ShadingProperties{.color = ColorValue{.rgb = "", .auto_ = true}, .fill = ColorValue{.theme_color = "accent1", .theme_tint = "99", .auto_ = true}, .pattern = ""};
+      },
        R"(<w:rPr><w:shd w:val="" w:color="" w:fill="auto" w:themeFill="accent1" w:themeFillTint="99"/></w:rPr>)"},
-      {{.style_id = "a\"<b>"}, R"(<w:rPr><w:rStyle w:val="a&quot;&lt;b&gt;"/></w:rPr>)"},
-      {{.spacing = 1e21, .position = kNaN, .scale = 99.5, .kerning = -0.4},
+      {[](TextFormatting& r) { r.style_id = "a\"<b>"; }, R"(<w:rPr><w:rStyle w:val="a&quot;&lt;b&gt;"/></w:rPr>)"},
+      {[](TextFormatting& r) { r.spacing = 1e21; r.position = kNaN; r.scale = 99.5; r.kerning = -0.4; },
        R"(<w:rPr><w:spacing w:val="1e+21"/><w:w w:val="100"/><w:kern w:val="0"/><w:position w:val="0"/></w:rPr>)"},
       // Every child in its place.
-      {{.bold = true, .bold_cs = false, .italic = true, .italic_cs = true, .underline = UnderlineValue{"double", red},
-        .strike = true, .double_strike = false, .vert_align = "subscript", .small_caps = true, .all_caps = false,
-        .hidden = true, .color = red, .highlight = "red", .shading = fill, .font_size = 24, .font_size_cs = 20,
-        .font_family = FontFamily{.ascii = "Arial", .cs_theme = "minorBidi"}, .spacing = -20, .position = 6,
-        .scale = 150, .kerning = 28, .effect = "shimmer", .emphasis_mark = "comma", .emboss = true, .imprint = false,
-        .outline = true, .shadow = false, .rtl = true, .cs = false, .snap_to_grid = true, .style_id = "Strong"},
+      {[](TextFormatting& r) {
+        r.bold = true;
+        r.bold_cs = false;
+        r.italic = true;
+        r.italic_cs = true;
+        r.underline = UnderlineValue{"double", red};
+        r.strike = true;
+        r.double_strike = false;
+        r.vert_align = "subscript";
+        r.small_caps = true;
+        r.all_caps = false;
+        r.hidden = true;
+        r.color = red;
+        r.highlight = "red";
+        r.shading = fill;
+        r.font_size = 24;
+        r.font_size_cs = 20;
+        r.font_family = FontFamily{.ascii = "Arial", .cs_theme = "minorBidi"};
+        r.spacing = -20;
+        r.position = 6;
+        r.scale = 150;
+        r.kerning = 28;
+        r.effect = "shimmer";
+        r.emphasis_mark = "comma";
+        r.emboss = true;
+        r.imprint = false;
+        r.outline = true;
+        r.shadow = false;
+        r.rtl = true;
+        r.cs = false;
+        r.snap_to_grid = true;
+        r.style_id = "Strong";
+      },
        R"(<w:rPr><w:rStyle w:val="Strong"/><w:rFonts w:ascii="Arial" w:cstheme="minorBidi"/><w:b/><w:bCs w:val="0"/>)"
        R"(<w:i/><w:iCs/><w:caps w:val="0"/><w:smallCaps/><w:strike/><w:dstrike w:val="0"/><w:outline/>)"
        R"(<w:shadow w:val="0"/><w:emboss/><w:imprint w:val="0"/><w:vanish/><w:color w:val="FF0000"/>)"
@@ -83,7 +129,7 @@ TEST(RunPropertiesWriter, Goldens) {
        R"(<w:em w:val="comma"/><w:shd w:val="clear" w:fill="00FF00"/><w:vertAlign w:val="subscript"/><w:rtl/>)"
        R"(<w:cs w:val="0"/><w:snapToGrid/></w:rPr>)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(run(c.record), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(run(c.record()), c.expected);
 }
 
 TEST(TablePropertyPieces, Goldens) {
@@ -156,27 +202,35 @@ TEST(TablePropertyWriters, Goldens) {
   EXPECT_EQ(write_row_properties(nullptr, {}, nullptr), "");
   EXPECT_EQ(write_cell_properties(nullptr, {}, nullptr), "");
 
-  const Case<TableFormatting> tables[] = {
-      {{.bidi = false}, ""},
-      {{.bidi = true}, "<w:tblPr><w:bidiVisual/></w:tblPr>"},
-      {{.look = TableLook{.first_row = true, .no_v_band = false}},
+  const MadeCase<TableFormatting> tables[] = {
+      {[](TableFormatting& r) { r.bidi = false; }, ""},
+      {[](TableFormatting& r) { r.bidi = true; }, "<w:tblPr><w:bidiVisual/></w:tblPr>"},
+      {[](TableFormatting& r) { r.look = TableLook{.first_row = true, .no_v_band = false}; },
        R"(<w:tblPr><w:tblLook w:firstRow="1" w:noVBand="0"/></w:tblPr>)"},
-      {{.look = TableLook{.value = ""}}, "<w:tblPr><w:tblLook/></w:tblPr>"},
-      {{.floating = FloatingTableProperties{.tblp_y = 0}}, R"(<w:tblPr><w:tblpPr w:tblpY="0"/></w:tblPr>)"},
-      {{.floating = FloatingTableProperties{.horz_anchor = ""}}, ""},
-      {{.layout = "fixed"}, R"(<w:tblPr><w:tblLayout w:type="fixed"/></w:tblPr>)"},
-      {{.shading = ShadingProperties{.fill = ColorValue{.auto_ = true}}},
+      {[](TableFormatting& r) { r.look = TableLook{.value = ""}; }, "<w:tblPr><w:tblLook/></w:tblPr>"},
+      {[](TableFormatting& r) {
+        r.floating = FloatingTableProperties{.tblp_y = 0};
+      }, R"(<w:tblPr><w:tblpPr w:tblpY="0"/></w:tblPr>)"},
+      {[](TableFormatting& r) { r.floating = FloatingTableProperties{.horz_anchor = ""}; }, ""},
+      {[](TableFormatting& r) { r.layout = "fixed"; }, R"(<w:tblPr><w:tblLayout w:type="fixed"/></w:tblPr>)"},
+      {[](TableFormatting& r) { r.shading = ShadingProperties{.fill = ColorValue{.auto_ = true}}; },
        R"(<w:tblPr><w:shd w:val="clear" w:fill="auto"/></w:tblPr>)"},
-      {{.style_row_band_size = 1, .style_col_band_size = 1}, ""},
-      {{.width = TableMeasurement{5000, "pct"}, .justification = "center", .cell_spacing = TableMeasurement{10, "dxa"},
-        .indent = TableMeasurement{-108.5, "dxa"}, .borders = Borders{.top = BorderSpec{"single"}},
-        .cell_margins = CellMargins{.left = TableMeasurement{108, "dxa"}}, .layout = "autofit", .style_id = "Grid",
-        .look = TableLook{.value = "04A0"}, .shading = ShadingProperties{}, .overlap = "never",
-        .floating = FloatingTableProperties{.horz_anchor = "margin", .vert_anchor = "page", .tblp_x = 1.5,
-                                            .tblp_x_spec = "center", .tblp_y = 2, .tblp_y_spec = "top",
-                                            .top_from_text = 3, .bottom_from_text = 4, .left_from_text = 5,
-                                            .right_from_text = 6},
-        .bidi = true},
+      {[](TableFormatting& r) { r.style_row_band_size = 1; r.style_col_band_size = 1; }, ""},
+      {[](TableFormatting& r) {
+        r.width = TableMeasurement{5000, "pct"};
+        r.justification = "center";
+        r.cell_spacing = TableMeasurement{10, "dxa"};
+        r.indent = TableMeasurement{-108.5, "dxa"};
+        r.borders = Borders{.top = BorderSpec{"single"}};
+        r.cell_margins = CellMargins{.left = TableMeasurement{108, "dxa"}};
+        r.layout = "autofit";
+        r.style_id = "Grid";
+        r.look = TableLook{.value = "04A0"};
+        r.shading = ShadingProperties{};
+        r.overlap = "never";
+        r.floating = FloatingTableProperties{.horz_anchor = "margin", .vert_anchor = "page", .tblp_x = 1.5, .tblp_x_spec = "center", .tblp_y = 2, .tblp_y_spec = "top", .top_from_text = 3, .bottom_from_text = 4, .left_from_text = 5, .right_from_text = 6};
+        r.bidi = true;
+      },
        R"(<w:tblPr><w:tblStyle w:val="Grid"/><w:tblpPr w:horzAnchor="margin" w:vertAnchor="page" w:tblpX="2" )"
        R"(w:tblpXSpec="center" w:tblpY="2" w:tblpYSpec="top" w:topFromText="3" w:bottomFromText="4" )"
        R"(w:leftFromText="5" w:rightFromText="6"/><w:tblOverlap w:val="never"/><w:bidiVisual/>)"
@@ -185,37 +239,56 @@ TEST(TablePropertyWriters, Goldens) {
        R"(<w:shd w:val="clear"/><w:tblLayout w:type="autofit"/><w:tblCellMar><w:left w:w="108" w:type="dxa"/>)"
        R"(</w:tblCellMar><w:tblLook w:val="04A0"/></w:tblPr>)"},
   };
-  for (const auto& c : tables) EXPECT_EQ(write_table_properties(&c.record, {}), c.expected);
+  for (const auto& c : tables) {
+    const TableFormatting record = c.record();
+    EXPECT_EQ(write_table_properties(&record, {}), c.expected);
+  }
 
   // Only the first change is written; nothing previous gives the empty element.
   const std::vector<TablePropertyChange> table_changes = {
-      {"tablePropertyChange", {1, "A", std::nullopt}, std::nullopt, TableFormatting{.bidi = true}},
-      {"tablePropertyChange", {2, "B", std::nullopt}, TableFormatting{.bidi = true}, std::nullopt}};
+      {"tablePropertyChange", {1, "A", std::nullopt}, std::nullopt, made<TableFormatting>([&](TableFormatting& r) {
+        r.bidi = true;
+      })},
+      {"tablePropertyChange", {2, "B", std::nullopt}, made<TableFormatting>([&](TableFormatting& r) {
+        r.bidi = true;
+      }), std::nullopt}};
   EXPECT_EQ(write_table_properties(nullptr, table_changes),
             R"(<w:tblPr><w:tblPrChange w:id="1" w:author="A"><w:tblPr/></w:tblPrChange></w:tblPr>)");
-  const TableFormatting style{.style_id = "T"};
+  const TableFormatting style = made<TableFormatting>([&](TableFormatting& r) { r.style_id = "T"; });
   EXPECT_EQ(write_table_properties(&style, std::span(table_changes).subspan(1)),
             R"(<w:tblPr><w:tblStyle w:val="T"/><w:tblPrChange w:id="2" w:author="B"><w:tblPr><w:bidiVisual/>)"
             R"(</w:tblPr></w:tblPrChange></w:tblPr>)");
 
-  const Case<TableRowFormatting> rows[] = {
-      {{.height = TableMeasurement{240.6, "auto"}, .height_rule = "exact"},
+  const MadeCase<TableRowFormatting> rows[] = {
+      {[](TableRowFormatting& r) { r.height = TableMeasurement{240.6, "auto"}; r.height_rule = "exact"; },
        R"(<w:trPr><w:trHeight w:val="241" w:hRule="exact"/></w:trPr>)"},
-      {{.height = TableMeasurement{1, "dxa"}, .height_rule = ""}, R"(<w:trPr><w:trHeight w:val="1"/></w:trPr>)"},
-      {{.header = false, .cant_split = false, .hidden = false}, ""},
-      {{.grid_before = 1, .grid_after = 2, .width_before = TableMeasurement{1, "dxa"}},
+      {[](TableRowFormatting& r) {
+        r.height = TableMeasurement{1, "dxa"};
+        r.height_rule = "";
+      }, R"(<w:trPr><w:trHeight w:val="1"/></w:trPr>)"},
+      {[](TableRowFormatting& r) { r.header = false; r.cant_split = false; r.hidden = false; }, ""},
+      {[](TableRowFormatting& r) { r.grid_before = 1; r.grid_after = 2; r.width_before = TableMeasurement{1, "dxa"}; },
        R"(<w:trPr><w:gridBefore w:val="1"/><w:gridAfter w:val="2"/><w:wBefore w:w="1" w:type="dxa"/></w:trPr>)"},
-      {{.conditional_format = ConditionalFormatStyle{.odd_h_band = true}},
+      {[](TableRowFormatting& r) { r.conditional_format = ConditionalFormatStyle{.odd_h_band = true}; },
        R"(<w:trPr><w:cnfStyle w:val="000000100000"/></w:trPr>)"},
-      {{.conditional_format = ConditionalFormatStyle{.odd_v_band = true}},
+      {[](TableRowFormatting& r) { r.conditional_format = ConditionalFormatStyle{.odd_v_band = true}; },
        R"(<w:trPr><w:cnfStyle w:val="000010000000"/></w:trPr>)"},
-      {{.conditional_format = ConditionalFormatStyle{.first_row = false}}, ""},
-      {{.height = TableMeasurement{400, "dxa"}, .header = true, .cant_split = true, .justification = "center", .hidden = true,
-        .conditional_format = ConditionalFormatStyle{.first_row = true, .se_cell = true}},
+      {[](TableRowFormatting& r) { r.conditional_format = ConditionalFormatStyle{.first_row = false}; }, ""},
+      {[](TableRowFormatting& r) {
+        r.height = TableMeasurement{400, "dxa"};
+        r.header = true;
+        r.cant_split = true;
+        r.justification = "center";
+        r.hidden = true;
+        r.conditional_format = ConditionalFormatStyle{.first_row = true, .se_cell = true};
+      },
        R"(<w:trPr><w:cnfStyle w:val="100000000001"/><w:cantSplit/><w:tblHeader/><w:trHeight w:val="400"/>)"
        R"(<w:jc w:val="center"/><w:hidden/></w:trPr>)"},
   };
-  for (const auto& c : rows) EXPECT_EQ(write_row_properties(&c.record, {}, nullptr), c.expected);
+  for (const auto& c : rows) {
+    const TableRowFormatting record = c.record();
+    EXPECT_EQ(write_row_properties(&record, {}, nullptr), c.expected);
+  }
 
   const TableStructuralChangeInfo row_insert{"tableRowInsertion", {7, " ", std::nullopt}, "rest", std::nullopt};
   const TableStructuralChangeInfo row_delete{"tableRowDeletion", {8, "D", "2024"}, std::nullopt, std::nullopt};
@@ -229,35 +302,54 @@ TEST(TablePropertyWriters, Goldens) {
   EXPECT_EQ(write_cell_properties(nullptr, {}, &cell_insert), R"(<w:tcPr><w:cellIns w:id="9" w:author="E"/></w:tcPr>)");
   EXPECT_EQ(write_cell_properties(nullptr, {}, &cell_merge),
             R"(<w:tcPr><w:cellMerge w:id="0" w:author="F" w:vMerge="rest" w:vMergeOrig="cont"/></w:tcPr>)");
-  const TableRowFormatting header{.header = true};
+  const TableRowFormatting header = made<TableRowFormatting>([&](TableRowFormatting& r) { r.header = true; });
   const std::vector<TableRowPropertyChange> row_changes = {
-      {"tableRowPropertyChange", {3, "R", std::nullopt}, TableRowFormatting{.cant_split = true}, std::nullopt}};
+      {"tableRowPropertyChange", {3, "R", std::nullopt}, made<TableRowFormatting>([&](TableRowFormatting& r) {
+        r.cant_split = true;
+      }), std::nullopt}};
   EXPECT_EQ(write_row_properties(&header, row_changes, &row_delete),
             R"(<w:trPr><w:tblHeader/><w:del w:id="8" w:author="D" w:date="2024"/><w:trPrChange w:id="3" )"
             R"(w:author="R"><w:trPr><w:cantSplit/></w:trPr></w:trPrChange></w:trPr>)");
 
-  const Case<TableCellFormatting> cells[] = {
-      {{.grid_span = 1}, ""},
-      {{.grid_span = 1.4}, R"(<w:tcPr><w:gridSpan w:val="1"/></w:tcPr>)"},
-      {{.grid_span = 2.5}, R"(<w:tcPr><w:gridSpan w:val="3"/></w:tcPr>)"},
-      {{.grid_span = kNaN}, ""},
-      {{.v_merge = "continue"}, "<w:tcPr><w:vMerge/></w:tcPr>"},
-      {{.v_merge = "restart"}, R"(<w:tcPr><w:vMerge w:val="restart"/></w:tcPr>)"},
-      {{.v_merge = ""}, ""},
-      {{.fit_text = false, .no_wrap = false, .hide_mark = false}, ""},
-      {{.width = TableMeasurement{2400, "dxa"}, .borders = Borders{.bottom = BorderSpec{"none", {}, 4}},
-        .margins = CellMargins{.top = TableMeasurement{0, "dxa"}}, .shading = ShadingProperties{.pattern = "pct10"},
-        .vertical_align = "center", .text_direction = "btLr", .grid_span = 2, .v_merge = "x", .fit_text = true,
-        .no_wrap = true, .hide_mark = true, .conditional_format = ConditionalFormatStyle{.nw_cell = true}},
+  const MadeCase<TableCellFormatting> cells[] = {
+      {[](TableCellFormatting& r) { r.grid_span = 1; }, ""},
+      {[](TableCellFormatting& r) { r.grid_span = 1.4; }, R"(<w:tcPr><w:gridSpan w:val="1"/></w:tcPr>)"},
+      {[](TableCellFormatting& r) { r.grid_span = 2.5; }, R"(<w:tcPr><w:gridSpan w:val="3"/></w:tcPr>)"},
+      {[](TableCellFormatting& r) { r.grid_span = kNaN; }, ""},
+      {[](TableCellFormatting& r) { r.v_merge = "continue"; }, "<w:tcPr><w:vMerge/></w:tcPr>"},
+      {[](TableCellFormatting& r) { r.v_merge = "restart"; }, R"(<w:tcPr><w:vMerge w:val="restart"/></w:tcPr>)"},
+      {[](TableCellFormatting& r) { r.v_merge = ""; }, ""},
+      {[](TableCellFormatting& r) { r.fit_text = false; r.no_wrap = false; r.hide_mark = false; }, ""},
+      {[](TableCellFormatting& r) {
+        r.width = TableMeasurement{2400, "dxa"};
+        r.borders = Borders{.bottom = BorderSpec{"none", {}, 4}};
+        r.margins = CellMargins{.top = TableMeasurement{0, "dxa"}};
+        r.shading = ShadingProperties{.pattern = "pct10"};
+        r.vertical_align = "center";
+        r.text_direction = "btLr";
+        r.grid_span = 2;
+        r.v_merge = "x";
+        r.fit_text = true;
+        r.no_wrap = true;
+        r.hide_mark = true;
+        r.conditional_format = ConditionalFormatStyle{.nw_cell = true};
+      },
        R"(<w:tcPr><w:cnfStyle w:val="000000001000"/><w:tcW w:w="2400" w:type="dxa"/><w:gridSpan w:val="2"/>)"
        R"(<w:vMerge/><w:tcBorders><w:bottom w:val="none"/></w:tcBorders><w:shd w:val="pct10"/><w:noWrap/>)"
        R"(<w:tcMar><w:top w:w="0" w:type="dxa"/></w:tcMar><w:textDirection w:val="btLr"/><w:tcFitText/>)"
        R"(<w:vAlign w:val="center"/><w:hideMark/></w:tcPr>)"},
   };
-  for (const auto& c : cells) EXPECT_EQ(write_cell_properties(&c.record, {}, nullptr), c.expected);
+  for (const auto& c : cells) {
+    const TableCellFormatting record = c.record();
+    EXPECT_EQ(write_cell_properties(&record, {}, nullptr), c.expected);
+  }
   const std::vector<TableCellPropertyChange> cell_changes = {
-      {"tableCellPropertyChange", {5, "C", std::nullopt}, TableCellFormatting{.grid_span = 1}, std::nullopt},
-      {"tableCellPropertyChange", {6, "C", std::nullopt}, TableCellFormatting{.no_wrap = true}, std::nullopt}};
+      {"tableCellPropertyChange", {5, "C", std::nullopt}, made<TableCellFormatting>([&](TableCellFormatting& r) {
+        r.grid_span = 1;
+      }), std::nullopt},
+      {"tableCellPropertyChange", {6, "C", std::nullopt}, made<TableCellFormatting>([&](TableCellFormatting& r) {
+        r.no_wrap = true;
+      }), std::nullopt}};
   EXPECT_EQ(write_cell_properties(nullptr, cell_changes, nullptr),
             R"(<w:tcPr><w:tcPrChange w:id="5" w:author="C"><w:tcPr/></w:tcPrChange></w:tcPr>)");
 }
@@ -310,7 +402,7 @@ TEST(SectionPropertiesWriter, Goldens) {
          s.bidi = false;
          s.title_pg = false;
          s.even_and_odd_headers = false;
-         s.page_borders = PageBorders{.display = "allPages"};
+         s.page_borders = made<PageBorders>([&](PageBorders& r) { r.display = "allPages"; });
          s.background = SectionBackground{.theme_color = "x"};
        }),
        ""},
@@ -339,16 +431,26 @@ TEST(SectionPropertiesWriter, Goldens) {
       {section([&](SectionProperties& s) { s.columns = std::vector<Column>{}; }), ""},
       {section([&](SectionProperties& s) { s.vertical_align = "center"; s.title_pg = true; }),
        R"(<w:sectPr><w:vAlign w:val="center"/><w:titlePg/></w:sectPr>)"},
-      {section([&](SectionProperties& s) { s.footnote_pr = NoteProperties{.num_start = 1}; }),
+      {section([&](SectionProperties& s) { s.footnote_pr = made<NoteProperties>([&](NoteProperties& r) {
+        r.num_start = 1;
+      }); }),
        R"(<w:sectPr><w:footnotePr><w:numStart w:val="1"/></w:footnotePr></w:sectPr>)"},
       {section([&](SectionProperties& s) {
-         s.footnote_pr = NoteProperties{.position = "", .custom_number_format = "x",
-                                        .separators = std::vector<NoteSeparatorReference>{{}}};
+         s.footnote_pr = made<NoteProperties>([&](NoteProperties& r) {
+           r.position = "";
+           r.custom_number_format = "x";
+           r.separators = std::vector<NoteSeparatorReference>{{}};
+         });
        }),
        ""},
       {section([&](SectionProperties& s) {
          s.endnote_pr =
-             NoteProperties{.position = "docEnd", .num_fmt = "lowerRoman", .num_start = 2.5, .num_restart = "eachSect"};
+             made<NoteProperties>([&](NoteProperties& r) {
+               r.position = "docEnd";
+               r.num_fmt = "lowerRoman";
+               r.num_start = 2.5;
+               r.num_restart = "eachSect";
+             });
        }),
        R"(<w:sectPr><w:endnotePr><w:pos w:val="docEnd"/><w:numFmt w:val="lowerRoman"/><w:numStart w:val="2.5"/>)"
        R"(<w:numRestart w:val="eachSect"/></w:endnotePr></w:sectPr>)"},
@@ -374,8 +476,15 @@ TEST(SectionPropertiesWriter, Goldens) {
       {section([&](SectionProperties& s) { s.footnote_columns = 2.5; s.bidi = true; }),
        R"(<w:sectPr><w15:footnoteColumns w:val="3"/><w:bidi/></w:sectPr>)"},
       {section([&](SectionProperties& s) {
-         s.page_borders = PageBorders{.top = single, .bottom = single, .left = BorderSpec{"double"}, .right = single,
-                                      .display = "firstPage", .offset_from = "page", .z_order = ""};
+         s.page_borders = made<PageBorders>([&](PageBorders& r) {
+           r.top = single;
+           r.bottom = single;
+           r.left = BorderSpec{"double"};
+           r.right = single;
+           r.display = "firstPage";
+           r.offset_from = "page";
+           r.z_order = "";
+         });
        }),
        R"(<w:sectPr><w:pgBorders w:display="firstPage" w:offsetFrom="page"><w:top w:val="single"/>)"
        R"(<w:left w:val="double"/><w:bottom w:val="single"/><w:right w:val="single"/></w:pgBorders></w:sectPr>)"},
@@ -409,75 +518,148 @@ std::string paragraph(const ParagraphFormatting& f) {
 
 TEST(ParagraphPropertiesWriter, Goldens) {
   EXPECT_EQ(paragraph(ParagraphPropertiesInput{}), "");
-  const Case<ParagraphFormatting> cases[] = {
-      {{}, ""},
-      {{.spacing_explicit = SpacingExplicit{true, true}, .hanging_indent = true, .hanging_indent_chars = true}, ""},
-      {{.keep_next = false}, R"(<w:pPr><w:keepNext w:val="0"/></w:pPr>)"},
-      {{.num_pr = NumberingProperties{3, 0}, .num_pr_from_style = NumberingProperties{3, 0}}, ""},
-      {{.num_pr = NumberingProperties{3, 0}, .num_pr_from_style = NumberingProperties{3, std::nullopt}},
+  const MadeCase<ParagraphFormatting> cases[] = {
+      {[](ParagraphFormatting&) {}, ""},
+      {[](ParagraphFormatting& r) {
+        r.spacing_explicit = SpacingExplicit{true, true};
+        r.hanging_indent = true;
+        r.hanging_indent_chars = true;
+      }, ""},
+      {[](ParagraphFormatting& r) { r.keep_next = false; }, R"(<w:pPr><w:keepNext w:val="0"/></w:pPr>)"},
+      {[](ParagraphFormatting& r) {
+        r.num_pr = NumberingProperties{3, 0};
+        r.num_pr_from_style = NumberingProperties{3, 0};
+      }, ""},
+      {[](ParagraphFormatting& r) {
+        r.num_pr = NumberingProperties{3, 0};
+        r.num_pr_from_style = NumberingProperties{3, std::nullopt};
+      },
        R"(<w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="3"/></w:numPr></w:pPr>)"},
-      {{.num_pr = NumberingProperties{kNaN, std::nullopt}, .num_pr_from_style = NumberingProperties{kNaN, std::nullopt}},
+      {[](ParagraphFormatting& r) {
+        r.num_pr = NumberingProperties{kNaN, std::nullopt};
+        r.num_pr_from_style = NumberingProperties{kNaN, std::nullopt};
+      },
        R"(<w:pPr><w:numPr><w:numId w:val="0"/></w:numPr></w:pPr>)"},
-      {{.num_pr = NumberingProperties{}}, ""},
-      {{.num_pr = NumberingProperties{std::nullopt, 1.5}}, R"(<w:pPr><w:numPr><w:ilvl w:val="2"/></w:numPr></w:pPr>)"},
-      {{.indent_first_line = -360, .hanging_indent = true}, R"(<w:pPr><w:ind w:hanging="360"/></w:pPr>)"},
-      {{.indent_first_line = -360}, R"(<w:pPr><w:ind w:firstLine="-360"/></w:pPr>)"},
-      {{.indent_first_line = -360, .hanging_indent = false}, R"(<w:pPr><w:ind w:firstLine="-360"/></w:pPr>)"},
-      {{.indent_first_line_chars = -100}, R"(<w:pPr><w:ind w:hangingChars="100"/></w:pPr>)"},
-      {{.indent_first_line_chars = -0.0}, R"(<w:pPr><w:ind w:hangingChars="0"/></w:pPr>)"},
-      {{.indent_first_line_chars = -100, .hanging_indent_chars = false},
+      {[](ParagraphFormatting& r) { r.num_pr = NumberingProperties{}; }, ""},
+      {[](ParagraphFormatting& r) {
+        r.num_pr = NumberingProperties{std::nullopt, 1.5};
+      }, R"(<w:pPr><w:numPr><w:ilvl w:val="2"/></w:numPr></w:pPr>)"},
+      {[](ParagraphFormatting& r) {
+        r.indent_first_line = -360;
+        r.hanging_indent = true;
+      }, R"(<w:pPr><w:ind w:hanging="360"/></w:pPr>)"},
+      {[](ParagraphFormatting& r) { r.indent_first_line = -360; }, R"(<w:pPr><w:ind w:firstLine="-360"/></w:pPr>)"},
+      {[](ParagraphFormatting& r) {
+        r.indent_first_line = -360;
+        r.hanging_indent = false;
+      }, R"(<w:pPr><w:ind w:firstLine="-360"/></w:pPr>)"},
+      {[](ParagraphFormatting& r) {
+        r.indent_first_line_chars = -100;
+      }, R"(<w:pPr><w:ind w:hangingChars="100"/></w:pPr>)"},
+      {[](ParagraphFormatting& r) {
+        r.indent_first_line_chars = -0.0;
+      }, R"(<w:pPr><w:ind w:hangingChars="0"/></w:pPr>)"},
+      {[](ParagraphFormatting& r) { r.indent_first_line_chars = -100; r.hanging_indent_chars = false; },
        R"(<w:pPr><w:ind w:firstLineChars="100"/></w:pPr>)"},
-      {{.indent_first_line_chars = 50, .hanging_indent_chars = true}, R"(<w:pPr><w:ind w:hangingChars="50"/></w:pPr>)"},
-      {{.indent_left = 720, .indent_right = -20, .indent_left_chars = 200, .indent_right_chars = 1.5},
+      {[](ParagraphFormatting& r) {
+        r.indent_first_line_chars = 50;
+        r.hanging_indent_chars = true;
+      }, R"(<w:pPr><w:ind w:hangingChars="50"/></w:pPr>)"},
+      {[](ParagraphFormatting& r) {
+        r.indent_left = 720;
+        r.indent_right = -20;
+        r.indent_left_chars = 200;
+        r.indent_right_chars = 1.5;
+      },
        R"(<w:pPr><w:ind w:left="720" w:leftChars="200" w:right="-20" w:rightChars="2"/></w:pPr>)"},
-      {{.tabs = std::vector<TabStop>{{720, "left", "none"}, {360.5, "", "dot"}, {-5, "right", ""}}},
+      {[](ParagraphFormatting& r) {
+        r.tabs = std::vector<TabStop>{{720, "left", "none"}, {360.5, "", "dot"}, {-5, "right", ""}};
+      },
        R"(<w:pPr><w:tabs><w:tab w:val="left" w:pos="720"/><w:tab w:val="" w:pos="361" w:leader="dot"/>)"
        R"(<w:tab w:val="right" w:pos="-5"/></w:tabs></w:pPr>)"},
-      {{.tabs = std::vector<TabStop>{}}, ""},
-      {{.line_spacing_rule = "auto"}, R"(<w:pPr><w:spacing w:lineRule="auto"/></w:pPr>)"},
-      {{.line_spacing_rule = ""}, ""},
-      {{.space_before = 1.5, .space_after = 0, .space_before_lines = 100, .space_after_lines = 50, .line_spacing = 276,
-        .line_spacing_rule = "exact", .before_autospacing = true, .after_autospacing = false},
+      {[](ParagraphFormatting& r) { r.tabs = std::vector<TabStop>{}; }, ""},
+      {[](ParagraphFormatting& r) {
+        r.line_spacing_rule = "auto";
+      }, R"(<w:pPr><w:spacing w:lineRule="auto"/></w:pPr>)"},
+      {[](ParagraphFormatting& r) { r.line_spacing_rule = ""; }, ""},
+      {[](ParagraphFormatting& r) {
+        r.space_before = 1.5;
+        r.space_after = 0;
+        r.space_before_lines = 100;
+        r.space_after_lines = 50;
+        r.line_spacing = 276;
+        r.line_spacing_rule = "exact";
+        r.before_autospacing = true;
+        r.after_autospacing = false;
+      },
        R"(<w:pPr><w:spacing w:before="2" w:after="0" w:beforeLines="100" w:afterLines="50" w:line="276" )"
        R"(w:lineRule="exact" w:beforeAutospacing="1" w:afterAutospacing="0"/></w:pPr>)"},
-      {{.outline_level = 1.5}, R"(<w:pPr><w:outlineLvl w:val="1.5"/></w:pPr>)"},
-      {{.alignment = "", .style_id = ""}, ""},
-      {{.frame = ParagraphFrame{.h_anchor = ""}}, ""},
-      {{.frame = ParagraphFrame{2880.4, 10, "page", "margin", -10, 5.5, "center", "top", "around"}},
+      {[](ParagraphFormatting& r) { r.outline_level = 1.5; }, R"(<w:pPr><w:outlineLvl w:val="1.5"/></w:pPr>)"},
+      {[](ParagraphFormatting& r) { r.alignment = ""; r.style_id = ""; }, ""},
+      {[](ParagraphFormatting& r) { r.frame = ParagraphFrame{.h_anchor = ""}; }, ""},
+      {[](ParagraphFormatting& r) {
+        r.frame = ParagraphFrame{2880.4, 10, "page", "margin", -10, 5.5, "center", "top", "around"};
+      },
        R"(<w:pPr><w:framePr w:w="2880" w:h="10" w:hAnchor="page" w:vAnchor="margin" w:x="-10" w:y="6" )"
        R"(w:xAlign="center" w:yAlign="top" w:wrap="around"/></w:pPr>)"},
       // Only six sides reach a paragraph, in their own order.
-      {{.borders = Borders{.inside_h = BorderSpec{"x"}, .start = BorderSpec{"x"}, .tr2bl = BorderSpec{"x"}}}, ""},
-      {{.borders = Borders{.top = BorderSpec{"a"}, .bottom = BorderSpec{"b"}, .left = BorderSpec{"c"},
-                           .right = BorderSpec{"d"}, .between = BorderSpec{"e"}, .bar = BorderSpec{"f"}}},
+      {[](ParagraphFormatting& r) {
+        r.borders = Borders{.inside_h = BorderSpec{"x"}, .start = BorderSpec{"x"}, .tr2bl = BorderSpec{"x"}};
+      }, ""},
+      {[](ParagraphFormatting& r) {
+        r.borders = Borders{.top = BorderSpec{"a"}, .bottom = BorderSpec{"b"}, .left = BorderSpec{"c"}, .right = BorderSpec{"d"}, .between = BorderSpec{"e"}, .bar = BorderSpec{"f"}};
+      },
        R"(<w:pPr><w:pBdr><w:top w:val="a"/><w:left w:val="c"/><w:bottom w:val="b"/><w:right w:val="d"/>)"
        R"(<w:between w:val="e"/><w:bar w:val="f"/></w:pBdr></w:pPr>)"},
-      {{.run_properties = TextFormatting{.bold = true}}, "<w:pPr><w:rPr><w:b/></w:rPr></w:pPr>"},
-      {{.run_properties = TextFormatting{}}, ""},
-      {{.alignment = "both", .bidi = false, .shading = ShadingProperties{.pattern = "solid"}, .keep_next = true,
-        .keep_lines = true, .widow_control = false, .page_break_before = true, .contextual_spacing = true,
-        .style_id = "Heading1", .suppress_line_numbers = true, .suppress_auto_hyphens = true, .snap_to_grid = false,
-        .auto_space_de = true, .auto_space_dn = false},
+      {[](ParagraphFormatting& r) {
+        r.run_properties = made<TextFormatting>([&](TextFormatting& f) { f.bold = true; });
+      }, "<w:pPr><w:rPr><w:b/></w:rPr></w:pPr>"},
+      {[](ParagraphFormatting& r) { r.run_properties = TextFormatting{}; }, ""},
+      {[](ParagraphFormatting& r) {
+        r.alignment = "both";
+        r.bidi = false;
+        r.shading = ShadingProperties{.pattern = "solid"};
+        r.keep_next = true;
+        r.keep_lines = true;
+        r.widow_control = false;
+        r.page_break_before = true;
+        r.contextual_spacing = true;
+        r.style_id = "Heading1";
+        r.suppress_line_numbers = true;
+        r.suppress_auto_hyphens = true;
+        r.snap_to_grid = false;
+        r.auto_space_de = true;
+        r.auto_space_dn = false;
+      },
        R"(<w:pPr><w:pStyle w:val="Heading1"/><w:keepNext/><w:keepLines/><w:pageBreakBefore/>)"
        R"(<w:widowControl w:val="0"/><w:suppressLineNumbers/><w:shd w:val="solid"/><w:suppressAutoHyphens/>)"
        R"(<w:autoSpaceDE/><w:autoSpaceDN w:val="0"/><w:bidi w:val="0"/><w:snapToGrid w:val="0"/>)"
        R"(<w:contextualSpacing/><w:jc w:val="both"/></w:pPr>)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(paragraph(c.record), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(paragraph(c.record()), c.expected);
 }
 
 TEST(ParagraphPropertiesWriter, MarkSectionAndChange) {
   const TrackedChangeInfo blank{1, "   ", std::nullopt};
   const TrackedChangeInfo deleted{2, "Del", "2024-01-01"};
-  const ParagraphFormatting bold{.run_properties = TextFormatting{.bold = true}};
-  const ParagraphFormatting empty_marks{.run_properties = TextFormatting{.language = RunLanguage{.latin = "en"}}};
+  const ParagraphFormatting bold = made<ParagraphFormatting>([&](ParagraphFormatting& r) {
+    r.run_properties = made<TextFormatting>([&](TextFormatting& f) { f.bold = true; });
+  });
+  const ParagraphFormatting empty_marks = made<ParagraphFormatting>([&](ParagraphFormatting& r) {
+    r.run_properties = made<TextFormatting>([&](TextFormatting& f) { f.language = RunLanguage{.latin = "en"}; });
+  });
   SectionProperties section;
   section.page_width = 100;
-  const ParagraphFormatting centred{.alignment = "center"};
+  const ParagraphFormatting centred = made<ParagraphFormatting>([&](ParagraphFormatting& r) {
+    r.alignment = "center";
+  });
   const std::vector<ParagraphPropertyChange> changes = {
       {"paragraphPropertyChange", {3, "   ", " 2024 "}, std::nullopt, json::Shared<ParagraphFormatting>(centred)},
       {"paragraphPropertyChange", {4, "Z", std::nullopt}, json::Shared<ParagraphFormatting>(centred), std::nullopt}};
-  const ParagraphFormatting previous_everything{.alignment = "right", .run_properties = TextFormatting{.bold = true}};
+  const ParagraphFormatting previous_everything = made<ParagraphFormatting>([&](ParagraphFormatting& r) {
+    r.alignment = "right";
+    r.run_properties = made<TextFormatting>([&](TextFormatting& f) { f.bold = true; });
+  });
   const std::vector<ParagraphPropertyChange> rich_change = {
       {"paragraphPropertyChange", {2.5, "Q", std::nullopt}, json::Shared<ParagraphFormatting>(previous_everything),
        std::nullopt}};

@@ -20,8 +20,11 @@
 #include "docx_write/section_properties_writer.hpp"
 #include "docx_write/table_properties_writer.hpp"
 #include "base/unicode.hpp"
+#include "support/made_record.hpp"
 
 namespace qmd::docx::property_writers_wellformed_test {
+
+using qmd::testing::made;
 
 namespace {
 
@@ -156,42 +159,54 @@ class Generator : public testing::FieldGenerator {
     });
   }
   TableFormatting table() {
-    return TableFormatting{measurement(),
-                           text(),
-                           measurement(),
-                           measurement(),
-                           maybe<Borders>([&] { return borders(); }),
-                           margins(),
-                           text(),
-                           text(),
-                           maybe<TableLook>([&] { return TableLook{flag(), flag(), flag(), flag(), flag(), flag(), text()}; }),
-                           maybe<ShadingProperties>([&] { return shading(); }),
-                           text(),
-                           maybe<FloatingTableProperties>([&] {
-                             return FloatingTableProperties{text(),   text(),   number(), text(),   number(),
-                                                            text(),   number(), number(), number(), number()};
-                           }),
-                           flag(),
-                           number(),
-                           number()};
+    return made<TableFormatting>([&](TableFormatting& r) {
+      r.width = measurement();
+      r.justification = text();
+      r.cell_spacing = measurement();
+      r.indent = measurement();
+      r.borders = maybe<Borders>([&] { return borders(); });
+      r.cell_margins = margins();
+      r.layout = text();
+      r.style_id = text();
+      r.look = maybe<TableLook>([&] { return TableLook{flag(), flag(), flag(), flag(), flag(), flag(), text()}; });
+      r.shading = maybe<ShadingProperties>([&] { return shading(); });
+      r.overlap = text();
+      r.floating = maybe<FloatingTableProperties>([&] { return FloatingTableProperties{text(),   text(),   number(), text(),   number(), text(),   number(), number(), number(), number()}; });
+      r.bidi = flag();
+      r.style_row_band_size = number();
+      r.style_col_band_size = number();
+    });
   }
   TableRowFormatting row() {
-    return TableRowFormatting{measurement(), text(), flag(), flag(), text(), flag(), cnf(), number(), number(),
-                              measurement(), measurement()};
+    return made<TableRowFormatting>([&](TableRowFormatting& r) {
+      r.height = measurement();
+      r.height_rule = text();
+      r.header = flag();
+      r.cant_split = flag();
+      r.justification = text();
+      r.hidden = flag();
+      r.conditional_format = cnf();
+      r.grid_before = number();
+      r.grid_after = number();
+      r.width_before = measurement();
+      r.width_after = measurement();
+    });
   }
   TableCellFormatting cell() {
-    return TableCellFormatting{measurement(),
-                               maybe<Borders>([&] { return borders(); }),
-                               margins(),
-                               maybe<ShadingProperties>([&] { return shading(); }),
-                               text(),
-                               text(),
-                               number(),
-                               text(),
-                               flag(),
-                               flag(),
-                               flag(),
-                               cnf()};
+    return made<TableCellFormatting>([&](TableCellFormatting& r) {
+      r.width = measurement();
+      r.borders = maybe<Borders>([&] { return borders(); });
+      r.margins = margins();
+      r.shading = maybe<ShadingProperties>([&] { return shading(); });
+      r.vertical_align = text();
+      r.text_direction = text();
+      r.grid_span = number();
+      r.v_merge = text();
+      r.fit_text = flag();
+      r.no_wrap = flag();
+      r.hide_mark = flag();
+      r.conditional_format = cnf();
+    });
   }
   std::optional<TableStructuralChangeInfo> structural() {
     static const char* kTypes[] = {"tableRowInsertion", "tableRowDeletion", "tableCellInsertion",
@@ -204,7 +219,14 @@ class Generator : public testing::FieldGenerator {
     return list<FormattingChange<F>>([&] { return FormattingChange<F>{any_text(), info(), maybe<F>(make), maybe<F>(make)}; });
   }
 
-  NoteProperties notes() { return NoteProperties{text(), text(), number(), text(), text(), std::nullopt}; }
+  NoteProperties notes() { return made<NoteProperties>([&](NoteProperties& r) {
+    r.position = text();
+    r.num_fmt = text();
+    r.num_start = number();
+    r.num_restart = text();
+    r.custom_number_format = text();
+    r.separators = std::nullopt;
+  }); }
   SectionProperties section() {
     SectionProperties s;
     s.section_id = text();
@@ -237,9 +259,15 @@ class Generator : public testing::FieldGenerator {
     s.line_numbers = maybe<LineNumbering>([&] { return LineNumbering{number(), number(), number(), text()}; });
     s.page_numbering = maybe<PageNumberingProperties>([&] { return PageNumberingProperties{number(), text(), number(), text()}; });
     s.page_borders = maybe<PageBorders>([&] {
-      return PageBorders{maybe<BorderSpec>([&] { return border(); }), maybe<BorderSpec>([&] { return border(); }),
-                         maybe<BorderSpec>([&] { return border(); }), maybe<BorderSpec>([&] { return border(); }),
-                         text(), text(), text()};
+      return made<PageBorders>([&](PageBorders& r) {
+        r.top = maybe<BorderSpec>([&] { return border(); });
+        r.bottom = maybe<BorderSpec>([&] { return border(); });
+        r.left = maybe<BorderSpec>([&] { return border(); });
+        r.right = maybe<BorderSpec>([&] { return border(); });
+        r.display = text();
+        r.offset_from = text();
+        r.z_order = text();
+      });
     });
     s.footnote_pr = maybe<NoteProperties>([&] { return notes(); });
     s.endnote_pr = maybe<NoteProperties>([&] { return notes(); });
