@@ -4,7 +4,6 @@
 
 #include "base/freed_memory.hpp"
 #include "docx_document/content_control_listing.hpp"
-#include "python/allocator/stage_releases.hpp"
 #include "python/document.hpp"
 #include "python/engine_error_raise.hpp"
 #include "python/entry_guard.hpp"
@@ -47,10 +46,7 @@ PyObject* run_export(PyObject* self, const structured_export::ExportRequest& req
     return markdown_objects(parts.value()).release();
   } else {
     auto content = without_gil([&] {
-      auto made = [&] {
-        const StageReleasesHeld held;
-        return document::export_structured_content(state, request);
-      }();
+      auto made = document::export_structured_content(state, request);
       release_freed_memory();
       return made;
     });

@@ -15,7 +15,6 @@
 #include <mimalloc.h>
 
 #include "base/freed_memory.hpp"
-#include "python/allocator/stage_releases.hpp"
 
 #include <cstddef>
 #include <mutex>
@@ -94,25 +93,14 @@ namespace {
 // restores the other's zero. The delay to restore is kept under the same lock.
 std::mutex collecting;
 long held_delay = 0;
-// The bursts begun on this thread while the releases were held: each hands nothing back at its
-// end either, whatever stands by then.
-thread_local unsigned held_bursts = 0;
 
 void begin_handing_back() noexcept {
-  if (qmd::python::StageReleasesHeld::held()) {
-    ++held_bursts;
-    return;
-  }
   collecting.lock();
   held_delay = mi_option_get(mi_option_decommit_delay);
   mi_option_set(mi_option_decommit_delay, 0);
 }
 
 void end_handing_back() noexcept {
-  if (held_bursts != 0) {
-    --held_bursts;
-    return;
-  }
   mi_collect(true);
   mi_option_set(mi_option_decommit_delay, held_delay);
   collecting.unlock();
@@ -123,7 +111,6 @@ void end_handing_back() noexcept {
 // (at 25,000 paragraphs it left the export's 100 MB of freed pages standing under the result's
 // Python objects); with no delay for its length, it hands back the rest.
 void collect_freed_pages() noexcept {
-  if (qmd::python::StageReleasesHeld::held()) return;
   begin_handing_back();
   end_handing_back();
 }
