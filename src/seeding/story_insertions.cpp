@@ -257,29 +257,26 @@ bool ReadyPilcrow::note_run(const std::shared_ptr<const RunRecordShape>& look) {
   return true;
 }
 
-void ReadyPilcrow::add_run(const std::shared_ptr<const RunRecordShape>& look, std::string& text) {
+template <class Text>
+void ReadyPilcrow::add_record(const std::shared_ptr<const RunRecordShape>& look, Text&& text) {
   if (!note_run(look)) return;
   if (look->text_index) {
     // The paragraph's runs, made room for as its records were, fit in the block taken for them.
     record_room.expect(records.capacity() - records.size());
-    records.emplace_back(look->record.replaced_at(*look->text_index, crdt::Value(std::move(text)), record_room));
+    records.emplace_back(look->record.replaced_at(*look->text_index, crdt::Value(std::forward<Text>(text)), record_room));
     return;
   }
   crdt::ValueMap record = look->record;
-  record.put_slot("text").set(std::move(text));
+  record.put_slot("text").set(std::string(std::forward<Text>(text)));
   records.emplace_back(std::move(record));
 }
 
+void ReadyPilcrow::add_run(const std::shared_ptr<const RunRecordShape>& look, std::string& text) {
+  add_record(look, std::move(text));
+}
+
 void ReadyPilcrow::add_run(const std::shared_ptr<const RunRecordShape>& look, std::string_view text) {
-  if (!note_run(look)) return;
-  if (look->text_index) {
-    record_room.expect(records.capacity() - records.size());
-    records.emplace_back(look->record.replaced_at(*look->text_index, crdt::Value(text), record_room));
-    return;
-  }
-  crdt::ValueMap record = look->record;
-  record.put_slot("text").set(std::string(text));
-  records.emplace_back(std::move(record));
+  add_record(look, text);
 }
 
 namespace {

@@ -97,6 +97,9 @@ struct ReadyPilcrow {
  private:
   // Notes the families or the failure of a run of `look`; false when its record does not convert.
   bool note_run(const std::shared_ptr<const RunRecordShape>& look);
+  // Both add_runs: the record made of `text`, taken or copied as it is passed.
+  template <class Text>
+  void add_record(const std::shared_ptr<const RunRecordShape>& look, Text&& text);
 };
 
 struct StoryInsertions {

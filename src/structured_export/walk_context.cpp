@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "docx_source/story_ids.hpp"
 #include "structured/structured_io.hpp"
 #include "structured_export/record_sizes.hpp"
 
@@ -192,13 +193,7 @@ uint64_t read_budget(uint64_t max_bytes, uint64_t bytes_counted) {
 
 uint64_t WalkContext::read_budget() const { return structured_export::read_budget(max_bytes, bytes_counted); }
 
-bool stands_alone(std::string_view story_id) {
-  for (size_t at = story_id.find(':'); at != std::string_view::npos; at = story_id.find(':', at + 1)) {
-    const std::string_view rest = story_id.substr(at + 1);
-    if (rest.starts_with('t') || rest.starts_with("sdt")) return false;
-  }
-  return true;
-}
+bool stands_alone(std::string_view story_id) { return source::root_story_id(story_id).size() == story_id.size(); }
 
 bool WalkContext::story_exists(std::string_view id) const {
   if (existing_stories.contains(id)) return true;
