@@ -173,7 +173,8 @@ Result<std::string, EngineError> package_with(const opc::StoredPackage& package,
   const std::string_view source = package.source();
   for (size_t i = 0; i < package.size(); ++i) {
     if (const auto it = replaced.find(i); it != replaced.end()) {
-      inputs.push_back(opc::ZipEntryInput{package[i].name, {}, nullptr, it->second});
+      inputs.push_back(opc::ZipEntryInput::of(package[i].name, {}));
+      inputs.back().spans = it->second;
       if (main_part && main_stream && main_part->index == i && !main_part->changes.empty()) {
         // The source's compressed symbols serve where the edits left the text alone.
         const opc::StoredLocation& at = package.location(i);
@@ -185,7 +186,7 @@ Result<std::string, EngineError> package_with(const opc::StoredPackage& package,
       continue;
     }
     const opc::StoredLocation& at = package.location(i);
-    inputs.push_back(opc::ZipEntryInput{package[i].name, source.substr(at.data_offset, at.stored_size), &at});
+    inputs.push_back(opc::ZipEntryInput::of(package[i].name, source.substr(at.data_offset, at.stored_size), &at));
   }
   auto written = opc::write_zip_package(inputs);
   if (!written.ok()) return make_err(package_failure(std::move(written).error()));

@@ -189,8 +189,9 @@ Result<std::optional<StyleSheet>, PackageError> read_styles_part(const std::vect
                                                                  const Theme* theme, ParseBudget& budget) {
   QMD_TRY_ASSIGN(XmlDocument tree, parse_used_part(entries, kStylesPart, false, budget));
   if (tree.empty()) return std::optional<StyleSheet>{};
-  QMD_TRY_ASSIGN(StyleSheet sheet, read_styles_element(tree.root(), theme, kStylesPart, budget));
-  return std::optional<StyleSheet>{std::move(sheet)};
+  std::optional<StyleSheet> sheet;
+  QMD_TRY_ASSIGN(sheet.emplace(), read_styles_element(tree.root(), theme, kStylesPart, budget));
+  return sheet;
 }
 
 Result<NumberingDefinitions, PackageError> read_numbering_element(const XmlElement& root,

@@ -81,9 +81,9 @@ Result<std::string, opc::PackageError> OutputPartTable::assemble_package(const o
   parts.reserve(source_entries_.size() + added_parts_.size());
   for (size_t i = 0; i < source_entries_.size(); ++i) {
     const std::string_view bytes = replacements_[i] ? std::string_view(*replacements_[i]) : source_entries_[i].data();
-    parts.push_back({source_entries_[i].name, bytes});
+    parts.push_back(opc::ZipEntryInput::of(source_entries_[i].name, bytes));
   }
-  for (const auto& [name, bytes] : added_parts_) parts.push_back({name, bytes});
+  for (const auto& [name, bytes] : added_parts_) parts.push_back(opc::ZipEntryInput::of(name, bytes));
   return opc::write_zip_package(parts, limits);
 }
 

@@ -50,11 +50,11 @@ Status<opc::PackageError> stamp_stories(const std::map<std::string, ParaIdRemap,
                                         std::string_view main_part) {
   if (const ParaIdRemap* remap = remap_of(remaps, main_part)) {
     // The body's remap counts the main part's paragraphs; the comments' are another part's.
-    std::optional<std::vector<Comment>> comments = std::move(request.body.comments);
-    request.body.comments.reset();
+    std::optional<std::vector<Comment>> comments;
+    comments.swap(request.body.comments);
     auto stamped = remap_document_body_paragraph_ids(
         request.body, [remap](json::Value& value) { remap_paragraph_ids_in_json(value, *remap); });
-    request.body.comments = std::move(comments);
+    request.body.comments.swap(comments);
     QMD_TRY(std::move(stamped));
   }
   if (const ParaIdRemap* remap = remap_of(remaps, kCommentsPart); remap && request.body.comments) {

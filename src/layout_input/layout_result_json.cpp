@@ -352,7 +352,7 @@ class Writer {
     put_double(sink_, at.width);
     put_optional_double(sink_, ",\"pmStart\":", at.pm_start);
     put_optional_double(sink_, ",\"pmEnd\":", at.pm_end);
-    std::visit([this](const auto& kind) { kind_keys(kind); }, static_cast<const LayoutFragment::variant&>(f));
+    std::visit([&](const auto& kind) { kind_keys(kind); }, static_cast<const LayoutFragment::variant&>(f));
     sink_.put('}');
   }
 

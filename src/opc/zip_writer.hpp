@@ -32,6 +32,16 @@ struct ZipEntryInput {
   std::string_view source_stream;
   std::string_view source_text;
   std::span<const PartChange> changes;
+
+  // An entry written from `bytes`, or kept as stored when `kept` is given: the other members
+  // stay empty without each call site spelling them out.
+  static ZipEntryInput of(std::string_view name, std::string_view bytes, const StoredLocation* kept = nullptr) {
+    ZipEntryInput entry;
+    entry.name = name;
+    entry.bytes = bytes;
+    entry.kept = kept;
+    return entry;
+  }
 };
 
 // How the entries' bytes are held: deflated, or stored as they are (cheap to write and read, for

@@ -20,14 +20,7 @@
 #include "layout_input/layout_envelope_io.hpp"
 #include "pagination/layout_document.hpp"
 
-// The address sanitizer reserves terabytes of shadow memory: there the child runs unlimited.
-#if defined(__SANITIZE_ADDRESS__)
-#define QMD_ADDRESS_SPACE_UNLIMITED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QMD_ADDRESS_SPACE_UNLIMITED 1
-#endif
-#endif
+// paint_fixtures.hpp says whether the child runs without an address-space limit.
 
 namespace qmd::display_builder::encoded_pages_test {
 namespace {
