@@ -47,7 +47,8 @@ Value::Value(std::string_view s) : v_(std::in_place_index<5>, s) {}
 Value::Value(const char* s) : v_(std::in_place_index<5>, s) {}
 Value::Value(Bytes b) : v_(std::in_place_index<6>, std::move(b)) {}
 Value::Value(Array a) : v_(std::in_place_index<7>, std::move(a)) {}
-Value::Value(ValueMap m) : v_(std::in_place_index<8>, std::move(m)) {}
+Value::Value(const ValueMap& m) : v_(std::in_place_index<8>, m) {}
+Value::Value(ValueMap&& m) : v_(std::in_place_index<8>, std::move(m)) {}
 void Value::set(std::string&& s) { v_.emplace<std::string>(std::move(s)); }
 void Value::set(bool b) { v_.emplace<bool>(b); }
 void Value::set(ValueMap&& m) { v_.emplace<ValueMap>(std::move(m)); }
@@ -65,9 +66,10 @@ struct alignas(Value) ValueMap::PatchBlock {
   std::atomic<uint32_t> live;
   uint32_t slots;
   static constexpr size_t kSlot = sizeof(PatchedRep) + sizeof(Value);
+  static_assert(kSlot == 64, "a run's record and its value fill one line");
   std::byte* slot(uint32_t i) { return reinterpret_cast<std::byte*>(this + 1) + size_t{i} * kSlot; }
   static PatchBlock* of(PatchedRep* rep) {
-    return reinterpret_cast<PatchBlock*>(reinterpret_cast<std::byte*>(rep) - size_t{rep->slot} * kSlot) - 1;
+    return reinterpret_cast<PatchBlock*>(reinterpret_cast<std::byte*>(rep) - size_t{rep->head.patch_slot} * kSlot) - 1;
   }
   static void release(PatchBlock* block) noexcept {
     if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) ::operator delete(static_cast<void*>(block));
@@ -81,6 +83,7 @@ constexpr uint32_t kMostPatchSlots = 128;
 
 void* PatchedRoom::take(uint32_t& slot) {
   using Block = ValueMap::PatchBlock;
+  static_assert(kMostPatchSlots < ValueMap::Rep::kAlone, "a map's place in its block fits its head");
   if (block_ == nullptr || used_ == slots_) {
     const size_t wanted = std::max<size_t>({expected_, size_t{slots_} * 2, 1});
     const auto slots = static_cast<uint32_t>(std::min<size_t>(wanted, kMostPatchSlots));
@@ -123,7 +126,7 @@ void ValueMap::let_go(Rep* rep) noexcept {
     auto* p = const_cast<PatchedRep*>(patched(rep));
     std::destroy_at(p->value());
     Rep* base = p->base;
-    PatchBlock* block = p->slot != PatchedRep::kAlone ? PatchBlock::of(p) : nullptr;
+    PatchBlock* block = p->head.patch_slot != Rep::kAlone ? PatchBlock::of(p) : nullptr;
     p->~PatchedRep();
     if (block != nullptr) {
       PatchBlock::release(block);
@@ -175,7 +178,7 @@ ValueMap::Entry* ValueMap::own(size_t room) {
     try {
       for (; made->size < n; ++made->size) {
         const uint32_t i = made->size;
-        if (i != p->index) {
+        if (i != p->index()) {
           ::new (to + i) Entry(base[i]);
         } else if (shared) {
           ::new (to + i) Entry(base[i].first, *apart);
@@ -232,32 +235,37 @@ void ValueMap::reserve(size_t n) {
   if (n > size()) own(n);
 }
 
-ValueMap ValueMap::replaced_at(size_t index, Value value) const { return patched_at(index, std::move(value), nullptr); }
-
-ValueMap ValueMap::replaced_at(size_t index, Value value, PatchedRoom& room) const {
-  return patched_at(index, std::move(value), &room);
+ValueMap ValueMap::replaced_at(size_t index, Value&& value) const {
+  return patched_at(index, nullptr, [&value](void* where) { ::new (where) Value(std::move(value)); });
 }
 
-ValueMap ValueMap::patched_at(size_t index, Value value, PatchedRoom* room) const {
+ValueMap ValueMap::replaced_at(size_t index, Value&& value, PatchedRoom& room) const {
+  return patched_at(index, &room, [&value](void* where) { ::new (where) Value(std::move(value)); });
+}
+
+ValueMap ValueMap::replaced_with_string(size_t index, std::string text, PatchedRoom& room) const {
+  return patched_at(index, &room, [&text](void* where) { ::new (where) Value(std::move(text)); });
+}
+
+template <class Place>
+ValueMap ValueMap::patched_at(size_t index, PatchedRoom* room, Place&& place) const {
   const size_t n = size();
   if (index >= n) throw std::out_of_range("ValueMap::replaced_at");
   const PatchedRep* from = patched(rep_);
-  if (from != nullptr && from->index != index) {
+  if (from != nullptr && from->index() != index) {
     // A map patched at another entry is made whole first, and patched over that.
     ValueMap whole = *this;
     whole.own(n);
-    return whole.patched_at(index, std::move(value), room);
+    return whole.patched_at(index, room, std::forward<Place>(place));
   }
   Rep* base = from != nullptr ? from->base : rep_;
-  uint32_t slot = PatchedRep::kAlone;
+  uint32_t slot = Rep::kAlone;
   void* raw = room != nullptr ? room->take(slot) : ::operator new(sizeof(PatchedRep) + sizeof(Value));
-  auto* made = ::new (raw) PatchedRep{{{1}, static_cast<uint32_t>(n), static_cast<uint32_t>(n), true}, base,
-                                      static_cast<uint32_t>(index), slot};
-  ::new (static_cast<void*>(made + 1)) Value(std::move(value));  // a move: nothing to throw
+  auto* made = ::new (raw) PatchedRep{
+      {{1}, static_cast<uint32_t>(n), static_cast<uint32_t>(index), true, static_cast<uint16_t>(slot)}, base};
+  place(static_cast<void*>(made + 1));  // a move: nothing to throw
   base->sharers.fetch_add(1, std::memory_order_relaxed);
-  ValueMap out;
-  out.rep_ = &made->head;
-  return out;
+  return ValueMap(&made->head);
 }
 
 void ValueMap::put(std::string key, Value value) {

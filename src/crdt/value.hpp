@@ -64,9 +64,12 @@ class ValueMap {
   void reserve(size_t n);
   // A copy whose entry at `index` (below size()) holds `value` instead: what copying the map and
   // putting that entry's key again gives, made in one pass without copying the value replaced.
-  ValueMap replaced_at(size_t index, Value value) const;
+  ValueMap replaced_at(size_t index, Value&& value) const;
   // The same made in `room`'s block rather than an allocation of its own (PatchedRoom).
-  ValueMap replaced_at(size_t index, Value value, PatchedRoom& room) const;
+  ValueMap replaced_at(size_t index, Value&& value, PatchedRoom& room) const;
+  // The same of a string, made into its value where the map keeps it: a run's record takes its
+  // text so, without a Value made beside it and moved in twice.
+  ValueMap replaced_with_string(size_t index, std::string text, PatchedRoom& room) const;
   const Value* find(std::string_view key) const;
   bool erase(std::string_view key);
   size_t size() const;
@@ -86,9 +89,13 @@ class ValueMap {
   Entry* own(size_t room);
   // A null entry under `key` at `index`, the entries from there on moved up one.
   Value& insert_at(size_t index, std::string&& key);
+  // The map of `rep`, its count already taken: returned by value where a named map would be moved.
+  explicit ValueMap(Rep* rep) : rep_(rep) {}
   static Rep* new_rep(size_t capacity);
   static void let_go(Rep* rep) noexcept;
-  ValueMap patched_at(size_t index, Value value, PatchedRoom* room) const;
+  // replaced_at's body: `place(where)` makes the new value at `where`, and does not throw.
+  template <class Place>
+  ValueMap patched_at(size_t index, PatchedRoom* room, Place&& place) const;
   static const PatchedRep* patched(const Rep* rep);
 
   Rep* rep_ = nullptr;  // none while empty
@@ -115,7 +122,8 @@ class Value {
   Value(const char* s);
   Value(Bytes b);
   Value(Array a);
-  Value(ValueMap m);
+  Value(const ValueMap& m);
+  Value(ValueMap&& m);
 
   // The value made into `s` (`b`, `m`, `a`) in place: what assigning Value(...) does, without a
   // Value in between.
@@ -191,18 +199,22 @@ uint64_t identity_hash(const ValueMap& m);
 struct alignas(ValueMap::Entry) ValueMap::Rep {
   std::atomic<uint32_t> sharers;
   uint32_t size;
+  // The entries there is room for; a PatchedRep, which has no entries of its own, keeps there the
+  // index of the entry it holds apart.
   uint32_t capacity;
   bool is_patched;  // a PatchedRep's head
+  // A PatchedRep's place in the block it lies in (PatchedRoom), or kAlone for an allocation of its
+  // own: kept in the head's padding, so a run's record and its value take 64 bytes.
+  uint16_t patch_slot;
+  static constexpr uint16_t kAlone = UINT16_MAX;
   Entry* entries() { return std::launder(reinterpret_cast<Entry*>(this + 1)); }
   const Entry* entries() const { return std::launder(reinterpret_cast<const Entry*>(this + 1)); }
 };
 
 struct alignas(Value) ValueMap::PatchedRep {
-  Rep head;  // its size is its base's
-  Rep* base;  // a map of whole entries, the same but for the value at `index`; shared
-  uint32_t index;
-  uint32_t slot;  // its place in the block it lies in (PatchedRoom), or kAlone for an allocation of its own
-  static constexpr uint32_t kAlone = UINT32_MAX;
+  Rep head;  // its size is its base's, its capacity the index of the value it holds
+  Rep* base;  // a map of whole entries, the same but for the value at index(); shared
+  uint32_t index() const { return head.capacity; }
   Value* value() { return std::launder(reinterpret_cast<Value*>(this + 1)); }
   const Value* value() const { return std::launder(reinterpret_cast<const Value*>(this + 1)); }
 };
@@ -262,7 +274,7 @@ inline size_t ValueMap::size() const { return rep_ != nullptr ? rep_->size : 0; 
 inline bool ValueMap::empty() const { return size() == 0; }
 inline ValueMap::const_iterator ValueMap::begin() const {
   if (rep_ == nullptr) return {};
-  if (const PatchedRep* p = patched(rep_)) return {p->base->entries(), p->value(), p->index};
+  if (const PatchedRep* p = patched(rep_)) return {p->base->entries(), p->value(), p->index()};
   return {rep_->entries(), nullptr, -1};
 }
 inline ValueMap::const_iterator ValueMap::end() const {

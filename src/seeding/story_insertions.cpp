@@ -263,7 +263,8 @@ void ReadyPilcrow::add_record(const std::shared_ptr<const RunRecordShape>& look,
   if (look->text_index) {
     // The paragraph's runs, made room for as its records were, fit in the block taken for them.
     record_room.expect(records.capacity() - records.size());
-    records.emplace_back(look->record.replaced_at(*look->text_index, crdt::Value(std::forward<Text>(text)), record_room));
+    records.emplace_back(
+        look->record.replaced_with_string(*look->text_index, std::string(std::forward<Text>(text)), record_room));
     return;
   }
   crdt::ValueMap record = look->record;

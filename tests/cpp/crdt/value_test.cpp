@@ -200,7 +200,8 @@ TEST(Value, MapsMadeInARoomOutliveItAndTakeChangesAsAnyOther) {
       room.expect(expected);
       for (int i = 0; i < 300; ++i) {
         const std::string text = "run " + std::to_string(i) + " of a paragraph long enough to own its bytes";
-        made.push_back(look.replaced_at(1, Value(text), room));
+        // A string made in place is the same as a Value made and moved in.
+        made.push_back(i % 2 != 0 ? look.replaced_with_string(1, text, room) : look.replaced_at(1, Value(text), room));
         alone.push_back(look.replaced_at(1, Value(text)));
         if (i == 7) {
           PatchedRoom moved = std::move(room);
