@@ -169,9 +169,10 @@ SeedStyles styles_of(const json::Value* styles) {
 
 std::span<const json::Value> content_of(const json::Value* holder) { return elements_of(member(holder, "content")); }
 
-// Seeds one top-level story and adds its id and those of the stories made inside it to `seeded`.
+// Seeds one top-level story and adds its id and those of the stories made inside it to `seeded`,
+// when given.
 Status<std::string> seed_top_level(SeedContext& context, std::vector<TopLevelStory>& top,
-                                   std::set<std::string, std::less<>>& seeded, TopLevelStory story,
+                                   std::set<std::string, std::less<>>* seeded, TopLevelStory story,
                                    std::vector<SourceStep> path, StoryBlockSource& blocks, StoryBlockOptions options) {
   context.current_story_id = story.story_id;
   context.source_paths.insert_or_assign(story.story_id, std::move(path));
@@ -179,7 +180,8 @@ Status<std::string> seed_top_level(SeedContext& context, std::vector<TopLevelSto
   top.push_back(std::move(story));
   const size_t first = context.stories.size();
   QMD_TRY(seed_story_blocks(context, std::move(id), blocks, options));
-  for (size_t i = first; i < context.stories.size(); ++i) seeded.insert(context.stories[i].story_id);
+  if (seeded != nullptr)
+    for (size_t i = first; i < context.stories.size(); ++i) seeded->insert(context.stories[i].story_id);
   return Ok{};
 }
 
@@ -188,7 +190,7 @@ void seed_top_level(SeedContext& context, std::vector<TopLevelStory>& top, std::
                     StoryBlockOptions options) {
   HeldBlocks held(blocks);
   // Held values need no making: this cannot fail.
-  (void)seed_top_level(context, top, seeded, std::move(story), std::move(path), held, options);
+  (void)seed_top_level(context, top, &seeded, std::move(story), std::move(path), held, options);
 }
 
 source::SourcePathStep to_source_step(const SourceStep& step) {
@@ -441,7 +443,10 @@ Result<SeededDocument, std::string> seed_form(const json::Value& root,
   // The stories are registered with their parts by now, so the drain counts the body's controls.
   std::optional<StoryDrain> drain;
   if (body_content == BodyContent::pieces) drain.emplace(part_index != nullptr ? &sources : nullptr);
-  QMD_TRY(seed_top_level(context, out.top_level_stories, seeded, {"body", SeedStoryKind::body, std::nullopt},
+  // The body's stories are not among them: its own id and those of the stories inside it
+  // ("body:" and their blocks' keys) never read as a header's, footer's or note's ("hf:", "fn:",
+  // "en:"), the only ids looked up there, and a long body's cells made most of the entries.
+  QMD_TRY(seed_top_level(context, out.top_level_stories, nullptr, {"body", SeedStoryKind::body, std::nullopt},
                          {source_step::Body{}}, body_blocks != nullptr ? *body_blocks : held_body,
                          StoryBlockOptions{.break_embeds = true,
                                            .trailing_paragraph = true,

@@ -210,11 +210,14 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
   StoryBlockSource& blocks = given_blocks ? source : synthetic;
 
   BlockCounters counters;
-  std::vector<std::optional<std::string>> keys;
-  // Per block: a paragraph with an id of its own (its identity is its key).
-  std::vector<uint8_t> identified;
+  // Per block its key and whether it is a paragraph with an id of its own (its identity is its
+  // key), in one list: two lists were two allocations for every cell's story.
+  struct KeyedBlock {
+    std::optional<std::string> key;
+    bool identified = false;
+  };
+  std::vector<KeyedBlock> keys;
   keys.reserve(blocks.size());
-  identified.reserve(blocks.size());
   bool has_raw = false;
   LastBlock last = LastBlock::unset;
   FieldResultBlockMap field_results;
@@ -290,13 +293,12 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
     std::optional<std::string> key = block_key_of(counters, story_id, block, type, para_id, formless);
     if (!key) {
       has_raw = true;
-      identified.push_back(0);
       keys.emplace_back();
       seed_raw_block(context, story_id, block, i);
       continue;
     }
+    const bool identified = paragraph && para_id != nullptr && !para_id->empty();
     if (paragraph) {
-      identified.push_back(para_id != nullptr && !para_id->empty() ? 1 : 0);
       SeededParagraph* prepared = ahead_at < ahead.size() && ahead[ahead_at] ? &*ahead[ahead_at] : nullptr;
       seed_paragraph_block(context, story_index, blocks, block, i, *key, given_blocks, options.break_embeds, counters,
                            field_results, prepared, direct_paragraph(context, own, block), &looks, drained,
@@ -304,34 +306,35 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
       if (prepared != nullptr) ahead[ahead_at].reset();
       last = LastBlock::paragraph;
     } else if (type != nullptr && *type == "table") {
-      identified.push_back(0);
       seed_table_block(context, story_index, block, i, *key, table_number, field_results);
       last = LastBlock::table;
     } else {
-      identified.push_back(0);
       seed_block_control(context, story_index, block, i, *key, options);
       last = LastBlock::control;
     }
     // Read only when the story holds raw XML, known once every block is met; kept by moving.
-    keys.push_back(std::move(key));
+    keys.push_back({std::move(key), identified});
   }
 
   if (has_raw) {
     // A raw block's identity is Raw, a paragraph with an id of its own is known by its key, and
     // every other block by none.
     std::vector<BlockIdentity> identities;
+    std::vector<std::optional<std::string>> block_keys;
     identities.reserve(keys.size());
-    for (size_t b = 0; b < keys.size(); ++b) {
-      if (!keys[b]) {
+    block_keys.reserve(keys.size());
+    for (KeyedBlock& block : keys) {
+      if (!block.key) {
         identities.emplace_back(block_identity::Raw{});
-      } else if (identified[b] != 0) {
-        identities.emplace_back(*keys[b]);
+      } else if (block.identified) {
+        identities.emplace_back(*block.key);
       } else {
         identities.emplace_back(block_identity::None{});
       }
+      block_keys.push_back(std::move(block.key));
     }
     context.paragraph_ids.insert_or_assign(story_id, std::move(identities));
-    context.working.block_keys.insert_or_assign(story_id, std::move(keys));
+    context.working.block_keys.insert_or_assign(story_id, std::move(block_keys));
   }
   if (options.trailing_paragraph && (last == LastBlock::table || last == LastBlock::control)) {
     seed_trailing_paragraph(context, story_index, counters);

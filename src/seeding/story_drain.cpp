@@ -98,6 +98,12 @@ void StoryDrain::end_fed(SeedContext& context, size_t story_index, ReadyPilcrow&
 void StoryDrain::drain(SeedContext& context, size_t story_index, size_t blocks_seeded, size_t blocks) {
   take_own(context, story_index);
   if (builds(story_index)) own_builder_.reserve_pieces(projected_pieces(own_builder_.pieces(), blocks_seeded, blocks));
+  // Room for every story completed since the last call at once, still doubling past it: a list
+  // grown one story at a time moved each story's content several times, a table's cells being
+  // most of a document's stories.
+  if (const size_t needed = nested_.size() + (context.stories.size() - std::min(next_nested_, context.stories.size()));
+      needed > nested_.capacity())
+    nested_.reserve(std::max(needed, 2 * nested_.capacity()));
   for (; next_nested_ < context.stories.size(); ++next_nested_) {
     SeededStory& nested = context.stories[next_nested_];
     (void)story_length(nested);

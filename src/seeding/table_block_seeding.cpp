@@ -487,6 +487,25 @@ const json::Object& plain_row_attributes() {
   return attributes;
 }
 
+// Tables nested deeper than this in a table's form are not looked into: its cells keep their paths.
+constexpr int kPathlessTableDepth = 16;
+
+// Whether the table's form holds, in every cell at any depth, paragraphs read from the model and
+// tables of such paragraphs alone: runs of text and tabs and inline controls of such runs, where
+// no raw block can stand (direct_paragraph_form), nor anything else that would hold one.
+bool holds_direct_blocks_alone(const Value& form, const DirectForms& directs, int depth) {
+  if (depth >= kPathlessTableDepth) return false;
+  for (const Value& row : elements_of(member(form, "rows"))) {
+    for (const Value& cell : elements_of(&row)) {
+      for (const Value& block : elements_of(&cell)) {
+        if (directs.find(block) != nullptr) continue;
+        if (directs.find_table(block) == nullptr || !holds_direct_blocks_alone(block, directs, depth + 1)) return false;
+      }
+    }
+  }
+  return true;
+}
+
 void seed_model_table_block(SeedContext& context, size_t story_index, const docx::Table& table, const Value& form,
                             uint64_t index, const std::string& key, uint64_t number,
                             FieldResultBlockMap& field_results) {
@@ -660,9 +679,13 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
   push_table_embed(context, story_index, index, field_results, std::move(grid), std::move(rows),
                    std::move(table_properties));
 
-  // The parent's source path is read once; each cell's is that path and its three steps.
+  // The parent's source path is read once; each cell's is that path and its three steps. A path
+  // is read only to place a raw block, the stories it leads to included: an export, which keeps
+  // no paths past the seeding, records none for cells where none can stand.
   std::optional<std::vector<SourceStep>> parent_path;
-  if (!context.source_paths.empty()) {
+  const bool paths_read = context.block_records || context.direct_forms == nullptr ||
+                          !holds_direct_blocks_alone(form, *context.direct_forms, 0);
+  if (paths_read && !context.source_paths.empty()) {
     if (auto it = context.source_paths.find(story_id); it != context.source_paths.end()) parent_path = it->second;
   }
   // A table's cell ids mostly follow one another in the paths' order, so each is placed from

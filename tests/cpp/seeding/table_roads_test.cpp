@@ -209,5 +209,31 @@ TEST(TableRoads, TheFormOfATableHoldsItsCellsBlocksAlone) {
   EXPECT_EQ(nested.as_object().size(), 2u);
 }
 
+// An export's seeding records no source path for a cell where no raw block can stand; a raw block
+// in a cell, or in a table inside one, keeps the story and path the session's road gives it,
+// beside tables of plain cells.
+TEST(TableRoads, RawBlocksInCellsKeepTheirPathsWhenTheBodyIsMadeIntoContent) {
+  const std::string raw = R"(<x:note xmlns:x="urn:example"/>)";
+  const std::string body =
+      "<w:tbl>" + grid(2, 900) + row("", cell("", paragraph("plain")) + cell("", paragraph("beside"))) + "</w:tbl>" +
+      "<w:tbl>" + grid(2, 900) + row("", cell("", paragraph("a")) + cell("", paragraph("b") + raw)) + "</w:tbl>" +
+      "<w:tbl>" + grid(1, 900) +
+      row("", cell("", "<w:tbl>" + grid(1, 500) + row("", cell("", raw + paragraph("deep"))) + "</w:tbl><w:p/>")) +
+      "</w:tbl>" + paragraph("end") + "<w:sectPr/>";
+  const std::string bytes = package_bytes(body);
+  const docx::ParsedDocument model = open_bytes(bytes).model;
+  const source::PackagePartIndex index = part_index_of(bytes);
+  auto segments = seed_document(model, &index, ItemOrder::model, kBodyWindowBlocks, ParagraphRoad::direct,
+                                BodyContent::segments);
+  ASSERT_TRUE(segments.ok());
+  const std::vector<RawBlockRecord>& expected = segments->working_block.raw_blocks;
+  ASSERT_EQ(expected.size(), 2u);
+  for (size_t window : {size_t{1}, kBodyWindowBlocks}) {
+    auto pieces = seed_document(model, &index, ItemOrder::model, window, ParagraphRoad::direct, BodyContent::pieces);
+    ASSERT_TRUE(pieces.ok()) << window;
+    EXPECT_EQ(pieces->working_block.raw_blocks, expected) << window;
+  }
+}
+
 }  // namespace
 }  // namespace qmd::seeding::table_roads_test
