@@ -1,6 +1,8 @@
 // Small records that travel inside primitives: comment display data with its replies, the glyphs
 // of a tab leader, the source slice a primitive stands for, a chart's accessible label, and clip
 // groups with their rectangles (the rectangle is also the `paintClip` of text primitives).
+// The larger records' comparisons are compiled once, in their codec's source; they stay
+// aggregates, which the tests build by their members' order.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/special_members.hpp"
 #include "display_list/display_number.hpp"
 
 namespace qmd::display {
@@ -32,7 +35,7 @@ struct CommentMetadata {
   std::optional<std::string> text;
   std::optional<uint64_t> replyCount;
   std::vector<CommentReplyMetadata> replies;
-  friend bool operator==(const CommentMetadata&, const CommentMetadata&) = default;
+  QMD_COMPARISON_DECLARED(CommentMetadata);
 };
 
 struct LeaderGlyphMetadata {

@@ -7,6 +7,8 @@ QMD_ANNOTATION_RECORDS_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 
 namespace qmd::display {
 
+QMD_COMPARISON_DEFINED(CommentMetadata)
+
 size_t match_highlight_slice_field(std::string_view key) {
   return json::codec_of<HighlightSliceMetadata>().record->match(key);
 }

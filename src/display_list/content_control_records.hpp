@@ -1,6 +1,8 @@
 // The content controls around drawn content: the block controls that hold it (`SdtAttrs`) and
 // the inline control drawn as a widget (`InlineSdtWidgetAttrs`). The builder's input carries the
 // widget as the same record, read with the same key matcher.
+// The larger records' comparisons are compiled once, in their codec's source; they stay
+// aggregates, which the tests build by their members' order.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/special_members.hpp"
 
 namespace qmd::display {
 
@@ -21,7 +25,7 @@ struct SdtAttrs {
   std::optional<bool> checked;
   std::optional<bool> bound;
   std::optional<bool> repeatingItem;
-  friend bool operator==(const SdtAttrs&, const SdtAttrs&) = default;
+  QMD_COMPARISON_DECLARED(SdtAttrs);
 };
 
 struct InlineSdtListItemAttrs {
@@ -45,7 +49,7 @@ struct InlineSdtWidgetAttrs {
   std::optional<std::string> dateFormat;
   std::optional<std::string> dateLanguage;
   std::optional<bool> locked;
-  friend bool operator==(const InlineSdtWidgetAttrs&, const InlineSdtWidgetAttrs&) = default;
+  QMD_COMPARISON_DECLARED(InlineSdtWidgetAttrs);
 };
 
 // The fields of an `InlineSdtWidgetAttrs` object by key, in declaration order; `ignore` for any

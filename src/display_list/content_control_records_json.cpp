@@ -6,6 +6,9 @@ QMD_CONTENT_CONTROL_RECORDS_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 
 namespace qmd::display {
 
+QMD_COMPARISON_DEFINED(SdtAttrs)
+QMD_COMPARISON_DEFINED(InlineSdtWidgetAttrs)
+
 SdtWidgetField match_sdt_widget_field(std::string_view key) {
   return static_cast<SdtWidgetField>(json::codec_of<InlineSdtWidgetAttrs>().record->match(key));
 }

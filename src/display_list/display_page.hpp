@@ -1,6 +1,8 @@
 // One laid-out page of a display list with its page-side records (bounds, page borders, header
 // and footer regions, note areas), and the display list itself: the pages, its contract version,
 // and its compact JSON text, both fixed when the value is made.
+// The larger records' copies, moves, destruction and comparison are compiled once, in their
+// codec's source (QMD_RECORD_MEMBERS_DECLARED), not in every unit that holds one.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "base/special_members.hpp"
 #include "display_list/display_number.hpp"
 #include "display_list/primitive.hpp"
 #include "json/json_error.hpp"
@@ -84,7 +87,7 @@ struct DisplayPage {
   std::vector<PageBorderPrimitive> pageBorders;
   std::optional<HfRegion> header, footer;
   std::vector<NoteRegion> noteAreas;
-  friend bool operator==(const DisplayPage&, const DisplayPage&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(DisplayPage);
 };
 
 struct DisplayListRecords {

@@ -8,6 +8,9 @@ QMD_DISPLAY_PAGE_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 
 namespace qmd::display {
 
+QMD_SPECIAL_MEMBERS_DEFINED(DisplayPage)
+QMD_COMPARISON_DEFINED(DisplayPage)
+
 namespace {
 
 // The lists a list reader grew by doubling, cut to their length: a page holds them for its life.

@@ -3,6 +3,9 @@
 // controls, accessibility, clipping, leaders, pass-through drawing properties. Its keys stand flat
 // in the primitive's own object. Texts, records and free-form values are held out of line, since
 // most primitives carry a few keys or none.
+// The bundle's and its leading keys' copies, moves, destruction and comparison are compiled once,
+// in the codec's source: instantiated inline, the sixty members' cost every unit that holds a
+// primitive.
 #pragma once
 
 #include <atomic>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "base/special_members.hpp"
 #include "display_list/annotation_records.hpp"
 #include "display_list/content_control_records.hpp"
 #include "display_list/display_number.hpp"
@@ -94,7 +98,7 @@ struct PrimitiveMetadata {
 
   // No key present: what a primitive holds as no metadata at all.
   bool empty() const;
-  friend bool operator==(const PrimitiveMetadata&, const PrimitiveMetadata&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(PrimitiveMetadata);
 };
 
 // The bundle's leading keys: where a primitive's content sits in the document, its table cell,
@@ -116,7 +120,7 @@ struct LeadingMetadata {
   OutOfLine<FieldMetadata> field;
   OutOfLine<NoteRefMetadata> noteRef;
   OutOfLine<Revision> revision;
-  friend bool operator==(const LeadingMetadata&, const LeadingMetadata&) = default;
+  QMD_RECORD_MEMBERS_DECLARED(LeadingMetadata);
 };
 
 // The metadata as a primitive holds it: none, the leading keys alone, or the whole bundle, in one

@@ -8,6 +8,11 @@ QMD_PRIMITIVE_METADATA_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 
 namespace qmd::display {
 
+QMD_SPECIAL_MEMBERS_DEFINED(PrimitiveMetadata)
+QMD_COMPARISON_DEFINED(PrimitiveMetadata)
+QMD_SPECIAL_MEMBERS_DEFINED(LeadingMetadata)
+QMD_COMPARISON_DEFINED(LeadingMetadata)
+
 bool PrimitiveMetadata::empty() const {
   static const PrimitiveMetadata none;
   return *this == none;

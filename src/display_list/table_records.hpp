@@ -1,5 +1,7 @@
 // The records that place a primitive in a table (`TableMetadata`), in one of its cells
 // (`TableCellRef`), and in the box of the object it belongs to (`ContentFrame`).
+// The larger records' comparisons are compiled once, in their codec's source; they stay
+// aggregates, which the tests build by their members' order.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/special_members.hpp"
 #include "display_list/display_number.hpp"
 
 namespace qmd::display {
@@ -40,7 +43,7 @@ struct TableCellRef {
   std::optional<bool> ownsRightBorder;
   std::optional<bool> ownsBottomBorder;
   std::optional<bool> ownsLeftBorder;
-  friend bool operator==(const TableCellRef&, const TableCellRef&) = default;
+  QMD_COMPARISON_DECLARED(TableCellRef);
 };
 
 // A present coordinate replaces the image's own of that name when its box is formed.
