@@ -41,6 +41,18 @@ std::string_view marker_text(size_t index, char (&room)[kMarkerRoom]);
 // they are, with no anchor moved again.
 class AnchorChunks {
  public:
+  AnchorChunks() = default;
+  AnchorChunks(const AnchorChunks&) = default;
+  AnchorChunks& operator=(const AnchorChunks&) = default;
+  // The anchors moved from leave an empty list behind, its count with them.
+  AnchorChunks(AnchorChunks&& other) noexcept
+      : chunks_(std::exchange(other.chunks_, {})), size_(std::exchange(other.size_, 0)) {}
+  AnchorChunks& operator=(AnchorChunks&& other) noexcept {
+    chunks_ = std::exchange(other.chunks_, {});
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+  }
+
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   const structured::Anchor& operator[](size_t i) const { return chunks_[i / kChunkAnchors][i % kChunkAnchors]; }

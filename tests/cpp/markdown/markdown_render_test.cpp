@@ -282,6 +282,7 @@ TEST(MarkdownRenderState, AnchorsCutBackAtAnyCountKeepTheirOrder) {
     const AnchorChunks moved = std::move(anchors);
     EXPECT_EQ(moved.size(), cut + 1);
     EXPECT_EQ(moved[cut], anchor(5000));
+    EXPECT_EQ(anchors.size(), 0u);
   }
 }
 
