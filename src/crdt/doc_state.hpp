@@ -206,6 +206,12 @@ class EntryTable {
   ~EntryTable() { clear(); }
 
   std::optional<Slot> find(std::string_view key) const;
+  // The key list of a packed table, which no write changes (a write makes the table loose); null
+  // for a loose or empty table.
+  const KeySequence* shared_keys() const {
+    const Packed* p = packed();
+    return p != nullptr ? p->keys : nullptr;
+  }
   // The slot under `key`, a new empty one when the key held none; the key as stored.
   std::pair<StoredSlot*, std::string_view> emplace(std::string key, bool& inserted);
   // Into an empty table, entries whose keys strictly increase and are `keys`, the first holding

@@ -45,6 +45,11 @@ std::optional<Entry> Map::get(const Txn& txn, std::string_view key) const {
   return make_entry(*detail::state_of(txn), *slot);
 }
 
+const void* Map::shared_keys(const Txn& txn) const {
+  const TypeNode* n = detail::live_node(txn, ref_);
+  return n != nullptr ? n->entries.shared_keys() : nullptr;
+}
+
 std::vector<std::pair<std::string, Entry>> Map::entries(const Txn& txn) const {
   std::vector<std::pair<std::string, Entry>> out;
   const TypeNode* n = detail::live_node(txn, ref_);

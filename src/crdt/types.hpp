@@ -243,6 +243,11 @@ class Map : public SharedType {
   uint32_t len(const Txn& txn) const;
   std::optional<Entry> get(const Txn& txn, std::string_view key) const;
   bool contains(const Txn& txn, std::string_view key) const { return get(txn, key).has_value(); }
+  // The keys' identity where the map shares its list of keys with others filled in bulk from the
+  // same keys: maps of one identity hold the same keys, since a write to a map gives it keys of
+  // its own. Null for a map whose keys are its own, and for a deleted map. A reader of many maps
+  // may so learn once per identity whether a key is among them.
+  const void* shared_keys(const Txn& txn) const;
   // Live entries in key order (bytes).
   std::vector<std::pair<std::string, Entry>> entries(const Txn& txn) const;
   // The same entries handed to `visit` in place, for readers of many small maps: no list and no

@@ -400,7 +400,7 @@ MarkdownResult MarkdownRendering::finish(std::vector<Diagnostic> diagnostics, bo
     out += '\n';
   }
   result.markdown = std::move(out);
-  result.anchors = state.take_anchors();
+  result.anchors = std::move(state.anchors);
   result.truncated = content_truncated || state.truncated;
   return result;
 }
@@ -430,6 +430,28 @@ Result<MarkdownResult, ExportFailure> render_structured_markdown(const DocxStruc
   return std::move(rendering).finish(content.diagnostics, content.truncated);
 }
 
+std::vector<Anchor>& AnchorChunks::room() {
+  if (chunks_.empty() || chunks_.back().size() == kChunkAnchors) chunks_.emplace_back().reserve(kChunkAnchors);
+  ++size_;
+  return chunks_.back();
+}
+
+void AnchorChunks::truncate(size_t count) {
+  if (count >= size_) return;
+  const size_t chunks = (count + kChunkAnchors - 1) / kChunkAnchors;
+  chunks_.resize(chunks);
+  if (chunks != 0) chunks_.back().resize(count - (chunks - 1) * kChunkAnchors);
+  size_ = count;
+}
+
+bool operator==(const AnchorChunks& a, const AnchorChunks& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!(a[i] == b[i])) return false;
+  }
+  return true;
+}
+
 std::string_view marker_text(size_t index, char (&room)[kMarkerRoom]) {
   static constexpr std::string_view kPrefix = "docx-export:";
   std::copy(kPrefix.begin(), kPrefix.end(), room);
@@ -442,15 +464,22 @@ void write_markdown_result(const MarkdownResult& result, std::string& out) {
   sink.put('{');
   json::OpenObject<json::TextSink> o{sink};
   json::write_string_field_json(o, "markdown", result.markdown);
-  // Each entry as a MarkdownAnchor record writes it: its marker, then its anchor.
-  size_t index = 0;
-  json::write_list_field(o, "anchors", result.anchors, [&](json::TextSink& s, const Anchor& anchor) {
-    char room[kMarkerRoom];
-    s.put('{');
-    json::OpenObject<json::TextSink> entry{s};
-    return json::write_string_field_json(entry, "marker", marker_text(index++, room)) &&
-           json::write_record_field(entry, "anchor", anchor) && s.put('}');
-  });
+  // Each entry as a MarkdownAnchor record writes it: its marker, then its anchor. The list is read
+  // by index, as its chunks hold it.
+  [&] {
+    if (!o.key("anchors") || !sink.put('[')) return false;
+    for (size_t index = 0; index < result.anchors.size(); ++index) {
+      char room[kMarkerRoom];
+      if (index != 0 && !sink.put(',')) return false;
+      if (!sink.put('{')) return false;
+      json::OpenObject<json::TextSink> entry{sink};
+      if (!json::write_string_field_json(entry, "marker", marker_text(index, room)) ||
+          !json::write_record_field(entry, "anchor", result.anchors[index]) || !sink.put('}')) {
+        return false;
+      }
+    }
+    return sink.put(']');
+  }();
   write_diagnostics(o, result.diagnostics);
   json::write_bool_field_json(o, "truncated", result.truncated);
   sink.put('}');

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/result.hpp"
@@ -33,11 +35,62 @@ inline constexpr int kMaxRenderDepth = 127;
 inline constexpr size_t kMarkerRoom = 32;
 std::string_view marker_text(size_t index, char (&room)[kMarkerRoom]);
 
+// The markers' anchors, in order, in chunks reserved once at a fixed count: one list grown by
+// doubling held up to its size again in spare room (three times it while it moved), and a deque
+// took a block of its own for every few anchors. The rendering's chunks become the result's as
+// they are, with no anchor moved again.
+class AnchorChunks {
+ public:
+  AnchorChunks() = default;
+  AnchorChunks(const AnchorChunks&) = default;
+  AnchorChunks& operator=(const AnchorChunks&) = default;
+  // The anchors moved from leave an empty list behind, its count with them.
+  AnchorChunks(AnchorChunks&& other) noexcept
+      : chunks_(std::exchange(other.chunks_, {})), size_(std::exchange(other.size_, 0)) {}
+  AnchorChunks& operator=(AnchorChunks&& other) noexcept {
+    chunks_ = std::exchange(other.chunks_, {});
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+  }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const structured::Anchor& operator[](size_t i) const { return chunks_[i / kChunkAnchors][i % kChunkAnchors]; }
+  void push_back(const structured::Anchor& anchor) { room().push_back(anchor); }
+  void push_back(structured::Anchor&& anchor) {
+    // Most anchors go to the chunk of the one before: no call to find it.
+    if (size_ != 0 && size_ % kChunkAnchors != 0) {
+      ++size_;
+      move_into(chunks_.back(), anchor);
+      return;
+    }
+    move_into(room(), anchor);
+  }
+  // Drops the anchors from the `count`-th on.
+  void truncate(size_t count);
+  friend bool operator==(const AnchorChunks& a, const AnchorChunks& b);
+
+ private:
+  static constexpr size_t kChunkAnchors = 512;
+  // The chunk the next anchor goes to, counted as taken.
+  std::vector<structured::Anchor>& room();
+  // Most anchors are a paragraph's: moved as that, without the union's generic move.
+  static void move_into(std::vector<structured::Anchor>& to, structured::Anchor& anchor) {
+    if (auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor)) {
+      to.emplace_back(std::in_place_type<structured::ParagraphAnchor>, std::move(*paragraph));
+    } else {
+      to.push_back(std::move(anchor));
+    }
+  }
+  std::vector<std::vector<structured::Anchor>> chunks_;
+  size_t size_ = 0;
+};
+
 struct MarkdownResult {
   std::string markdown;  // valid UTF-8, at most maxBytes, ending in one "\n" unless empty
   // The blocks' anchors in the order of their markers: the i-th is that of marker_text(i). The
   // markers follow from their places, so none is held as a text of its own.
-  std::vector<structured::Anchor> anchors;
+  AnchorChunks anchors;
   // The content's diagnostics, then the lossy notes by message, then the truncation notice.
   std::vector<structured::Diagnostic> diagnostics;
   bool truncated = false;

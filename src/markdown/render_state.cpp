@@ -122,32 +122,6 @@ bool RenderState::charge(std::string_view text) {
   return within_limit();
 }
 
-std::vector<Anchor>& AnchorChunks::room() {
-  if (chunks_.empty() || chunks_.back().size() == kChunkAnchors) chunks_.emplace_back().reserve(kChunkAnchors);
-  ++size_;
-  return chunks_.back();
-}
-
-void AnchorChunks::truncate(size_t count) {
-  if (count >= size_) return;
-  const size_t chunks = (count + kChunkAnchors - 1) / kChunkAnchors;
-  chunks_.resize(chunks);
-  if (chunks != 0) chunks_.back().resize(count - (chunks - 1) * kChunkAnchors);
-  size_ = count;
-}
-
-std::vector<Anchor> AnchorChunks::take() {
-  std::vector<Anchor> taken;
-  taken.reserve(size_);
-  for (std::vector<Anchor>& chunk : chunks_) {
-    for (Anchor& anchor : chunk) move_into(taken, anchor);
-    std::vector<Anchor>().swap(chunk);
-  }
-  std::vector<std::vector<Anchor>>().swap(chunks_);
-  size_ = 0;
-  return taken;
-}
-
 void RenderState::block_marker(const Block& block, std::string& into, Anchor* own, bool line_end) {
   // "<!-- ", the marker and " -->" put together in one buffer and appended at once. The line is
   // kept for the next marker, whose number is the last one's counted up in place; it is written
@@ -232,8 +206,6 @@ std::string RenderState::take_text() {
   std::string().swap(out);
   return text;
 }
-
-std::vector<Anchor> RenderState::take_anchors() { return anchors.take(); }
 
 void collect_field_result_blocks(const std::vector<Inline>& inlines, std::vector<const Block*>& blocks, int depth) {
   if (depth > kMaxRenderDepth) return;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "markdown/emphasis.hpp"
+#include "markdown/markdown_render.hpp"
 #include "structured/content.hpp"
 
 namespace qmd::markdown {
@@ -35,43 +36,6 @@ enum class LossyNote : uint8_t {
 
 std::string_view lossy_note_message(LossyNote note);
 
-// The markers' anchors, in order, in chunks reserved once at a fixed count: one list grown by
-// doubling held up to its size again in spare room (three times it while it moved), and a deque
-// took a block of its own for every few anchors.
-class AnchorChunks {
- public:
-  size_t size() const { return size_; }
-  void push_back(const structured::Anchor& anchor) { room().push_back(anchor); }
-  void push_back(structured::Anchor&& anchor) {
-    // Most anchors go to the chunk of the one before: no call to find it.
-    if (size_ != 0 && size_ % kChunkAnchors != 0) {
-      ++size_;
-      move_into(chunks_.back(), anchor);
-      return;
-    }
-    move_into(room(), anchor);
-  }
-  // Drops the anchors from the `count`-th on.
-  void truncate(size_t count);
-  // The whole list, each chunk let go as soon as it is moved.
-  std::vector<structured::Anchor> take();
-
- private:
-  static constexpr size_t kChunkAnchors = 512;
-  // The chunk the next anchor goes to, counted as taken.
-  std::vector<structured::Anchor>& room();
-  // Most anchors are a paragraph's: moved as that, without the union's generic move.
-  static void move_into(std::vector<structured::Anchor>& to, structured::Anchor& anchor) {
-    if (auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor)) {
-      to.emplace_back(std::in_place_type<structured::ParagraphAnchor>, std::move(*paragraph));
-    } else {
-      to.push_back(std::move(anchor));
-    }
-  }
-  std::vector<std::vector<structured::Anchor>> chunks_;
-  size_t size_ = 0;
-};
-
 struct RenderState {
   std::string out;
   size_t accepted = 0;  // bytes of the whole text, the pieces set aside included
@@ -87,8 +51,8 @@ struct RenderState {
   EmphasisTrack emphasis;
   // Room for the delimiters of a text whose marks are settled as it is written.
   EmphasisTrack::Delimiters delimiters;
-  // Of the markers written so far, in order, held in chunks for the same reason.
-  // `take_anchors` makes them the result's list.
+  // Of the markers written so far, in order, held in chunks for the same reason: the result
+  // takes them as they are.
   AnchorChunks anchors;
   uint32_t notes = 0;          // bit per LossyNote recorded so far
   uint32_t pending_notes = 0;  // those first recorded by the current top-level block
@@ -114,9 +78,8 @@ struct RenderState {
   void cut_to_accepted() { out.resize(accepted - set_aside_bytes); }
   // Takes everything written as accepted; sets `out` aside once it holds a piece's worth.
   void accept_written();
-  // The whole text and the anchors, each piece let go as soon as it is copied.
+  // The whole text, each piece let go as soon as it is copied.
   std::string take_text();
-  std::vector<structured::Anchor> take_anchors();
 
   void record(LossyNote note) {
     const uint32_t bit = 1u << static_cast<unsigned>(note);

@@ -18,7 +18,7 @@ namespace qmd::python {
 
 struct MarkdownParts {
   std::string markdown;
-  std::vector<structured::Anchor> anchors;  // in the order of their markers
+  markdown::AnchorChunks anchors;  // in the order of their markers
   // The result's text with an empty Markdown and no anchors.
   std::string rest;
 };

@@ -887,7 +887,7 @@ PyRef structured_content_objects(structured::DocxStructuredContent&& content) { 
 
 PyRef control_listing_objects(listing::ContentControlListing&& listing) { return objects_of(listing); }
 
-PyRef markdown_anchor_objects(const std::vector<structured::Anchor>& anchors) {
+PyRef markdown_anchor_objects(const markdown::AnchorChunks& anchors) {
   const CollectorPause paused;
   Builder builder;
   return PyRef::steal(new_list(anchors.size(), [&](size_t i) { return builder.markdown_anchor_object(i, anchors[i]); }));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "control_listing/control_records.hpp"
+#include "markdown/markdown_render.hpp"
 #include "python/py_ref.hpp"
 #include "structured/content.hpp"
 
@@ -27,6 +28,6 @@ PyRef control_listing_objects(listing::ContentControlListing&& listing);
 
 // The "anchors" list of a Markdown export, built the same way from its blocks' anchors, the i-th
 // with the marker "docx-export:{i}".
-PyRef markdown_anchor_objects(const std::vector<structured::Anchor>& anchors);
+PyRef markdown_anchor_objects(const markdown::AnchorChunks& anchors);
 
 }  // namespace qmd::python

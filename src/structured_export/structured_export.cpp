@@ -1,5 +1,7 @@
 #include "structured_export/structured_export.hpp"
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -61,14 +63,26 @@ std::optional<docx::SectionProperties> section_properties_of(const json::Value& 
 // reads the body for itself and lets its texts go behind it.
 void scan_sections(WalkContext& ctx, const crdt::Txn& txn) {
   if (auto body = edit::story_text(txn, "body"); body.ok()) {
+    // The paragraph ends written in bulk share a few lists of keys: a list known to hold neither
+    // key is not searched again for each mark that has it.
+    std::array<const void*, 8> keys_without{};
+    size_t known_without = 0;
     body.value().visit_embeds(txn, [&](crdt::Chunk& chunk) {
       if (!chunk.embed) return;
       const crdt::Map& map = *chunk.embed;
+      const void* keys = map.shared_keys(txn);
+      if (keys != nullptr && std::find(keys_without.begin(), keys_without.begin() + known_without, keys) !=
+                                 keys_without.begin() + known_without) {
+        return;
+      }
       // Most marks end no section: the two keys are looked for first, and only a map holding one
       // is asked whether it is a mark.
       const auto sect_pr = map.get(txn, "sectPr");
       const auto break_type = map.get(txn, "sectionBreakType");
-      if (!sect_pr && !break_type) return;
+      if (!sect_pr && !break_type) {
+        if (keys != nullptr && known_without < keys_without.size()) keys_without[known_without++] = keys;
+        return;
+      }
       if (!edit::is_pilcrow_map(map, txn)) return;
       SectionEntry entry;
       if (sect_pr && sect_pr->value() != nullptr) {

@@ -525,6 +525,43 @@ TEST(BulkInsertion, ItsMapsTakeLaterWritesAsMapsFilledOneByOne) {
   }
 }
 
+// Readers of many maps learn a key's presence once per shared key list: maps share one only while
+// they hold the same keys, and a write gives a map keys of its own.
+TEST(BulkInsertion, MapsShareTheirKeyListOnlyWhileTheyHoldTheSameKeys) {
+  Doc doc{"guid", kClient};
+  Text text;
+  std::vector<Map> maps;
+  {
+    auto txn = std::move(doc.write("w")).value();
+    text = *doc.root_map("stories").insert_text(txn, "body");
+    const std::vector<std::pair<std::string, Value>> entries{{"_kind", Value("pilcrow")}, {"id", Value(7)}};
+    std::vector<BulkInsert> p;
+    p.push_back(BulkInsert::map({}, entries));
+    p.push_back(BulkInsert::map({}, {{"_kind", Value("pilcrow")}, {"id", Value(8)}}));  // the same keys
+    p.push_back(BulkInsert::map({}, {{"_kind", Value("pilcrow")}, {"sectPr", Value(1)}}));
+    must(text.insert_bulk(txn, 0, p));
+    auto loose = text.apply_delta(txn, std::vector<DeltaOp>{DeltaOp::retain(3), DeltaOp::insert_map()});
+    ASSERT_TRUE(loose.ok());
+    for (auto& [key, value] : entries) must(loose.value()[0].insert(txn, key, value));
+    for (const Chunk& c : text.chunks(txn)) maps.push_back(*c.embed);
+  }
+  ASSERT_EQ(maps.size(), 4u);
+  {
+    const auto txn = doc.read();
+    EXPECT_NE(maps[0].shared_keys(txn), nullptr);
+    EXPECT_EQ(maps[0].shared_keys(txn), maps[1].shared_keys(txn));
+    EXPECT_NE(maps[2].shared_keys(txn), maps[0].shared_keys(txn));
+    EXPECT_EQ(maps[3].shared_keys(txn), nullptr);  // filled one key at a time
+  }
+  {
+    auto txn = std::move(doc.write("edit")).value();
+    must(maps[0].insert(txn, "id", Value(9)));
+  }
+  const auto txn = doc.read();
+  EXPECT_EQ(maps[0].shared_keys(txn), nullptr);
+  EXPECT_NE(maps[1].shared_keys(txn), nullptr);
+}
+
 TEST_F(TextTest, ABulkInsertionBeyondTheTextChangesNothing) {
   {
     auto txn = write();

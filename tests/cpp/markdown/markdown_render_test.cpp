@@ -177,7 +177,7 @@ TEST(MarkdownRender, ALongTextCutAnywhereIsTheWholeTextsPrefixOfUnitsThatFit) {
         std::count_if(unit_starts.begin(), unit_starts.end(),
                       [&](size_t at) { return at < end && text.compare(at, 17, "<!-- docx-export:") == 0; }));
     ASSERT_EQ(cut->anchors.size(), markers) << limit;
-    EXPECT_TRUE(std::equal(cut->anchors.begin(), cut->anchors.end(), whole->anchors.begin())) << limit;
+    for (size_t i = 0; i < markers; ++i) ASSERT_EQ(cut->anchors[i], whole->anchors[i]) << limit;
   }
 }
 
@@ -276,10 +276,12 @@ TEST(MarkdownRenderState, AnchorsCutBackAtAnyCountKeepTheirOrder) {
     anchors.truncate(cut);
     ASSERT_EQ(anchors.size(), cut);
     anchors.push_back(anchor(5000));
-    const std::vector<Anchor> taken = anchors.take();
-    ASSERT_EQ(taken.size(), cut + 1) << cut;
-    for (size_t n = 0; n < cut; ++n) ASSERT_EQ(taken[n], anchor(n)) << cut;
-    EXPECT_EQ(taken.back(), anchor(5000));
+    ASSERT_EQ(anchors.size(), cut + 1) << cut;
+    for (size_t n = 0; n < cut; ++n) ASSERT_EQ(anchors[n], anchor(n)) << cut;
+    EXPECT_EQ(anchors[cut], anchor(5000));
+    const AnchorChunks moved = std::move(anchors);
+    EXPECT_EQ(moved.size(), cut + 1);
+    EXPECT_EQ(moved[cut], anchor(5000));
     EXPECT_EQ(anchors.size(), 0u);
   }
 }
