@@ -68,7 +68,7 @@ class EditingDoc {
   friend std::shared_ptr<const StoryContent> read_story_content(EditingDoc&, std::string_view, const crdt::Text&,
                                                                 const crdt::Txn&);
   friend OnceRead read_story_content_once(EditingDoc&, std::string_view, const crdt::Text&, const crdt::Txn&,
-                                          EmbedKinds);
+                                          EmbedKinds, StoryContent*);
   friend void forget_story_content(EditingDoc&, std::string_view);
   struct CachedStory {
     uint64_t revision = 0;

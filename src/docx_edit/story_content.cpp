@@ -141,16 +141,24 @@ void fill_story_segment(StorySegment& s, crdt::Chunk& chunk, const crdt::Txn& tx
 }
 
 // `viewed`: the read is let go before the document's next write, so it may show the store's text.
+// Made into `content`, emptied first; the room its lists have is kept.
+void fill_segments(StoryContent& content, const crdt::Text& story, const crdt::Txn& txn, bool viewed,
+                   EmbedKinds kinds) {
+  content.segments.clear();
+  content.held.clear();
+  content.kinds_left = kinds == EmbedKinds::left;
+  // Each chunk becomes its segment as it is met, in its place in the list: no list of chunks is
+  // made first, and neither the chunk nor the segment is moved on the way.
+  content.segments.reserve(story.chunk_bound(txn));
+  story.visit_chunk_views(txn, [&](crdt::Chunk& chunk) {
+    fill_story_segment(content.segments.emplace_back(), chunk, txn, content, viewed);
+  });
+}
+
 std::shared_ptr<StoryContent> read_segments(const crdt::Text& story, const crdt::Txn& txn, bool viewed,
                                             EmbedKinds kinds = EmbedKinds::read) {
   auto content = std::make_shared<StoryContent>();
-  content->kinds_left = kinds == EmbedKinds::left;
-  // Each chunk becomes its segment as it is met, in its place in the list: no list of chunks is
-  // made first, and neither the chunk nor the segment is moved on the way.
-  content->segments.reserve(story.chunk_bound(txn));
-  story.visit_chunk_views(txn, [&](crdt::Chunk& chunk) {
-    fill_story_segment(content->segments.emplace_back(), chunk, txn, *content, viewed);
-  });
+  fill_segments(*content, story, txn, viewed, kinds);
   return content;
 }
 
@@ -184,7 +192,7 @@ std::shared_ptr<const StoryContent> read_story_content(EditingDoc& doc, std::str
 }
 
 OnceRead read_story_content_once(EditingDoc& doc, std::string_view story_id, const crdt::Text& story,
-                                 const crdt::Txn& txn, EmbedKinds kinds) {
+                                 const crdt::Txn& txn, EmbedKinds kinds, StoryContent* room) {
   {
     // An export reads each story once and keeps none of its reads, so the cache is most often
     // empty: a table's cells are answered without an id made and hashed for each.
@@ -195,6 +203,11 @@ OnceRead read_story_content_once(EditingDoc& doc, std::string_view story_id, con
         return {it->second.content, nullptr};
       }
     }
+  }
+  if (room != nullptr) {
+    fill_segments(*room, story, txn, true, kinds);
+    // Owning nothing: the room is its reader's, and outlives every holder of this read.
+    return {std::shared_ptr<const StoryContent>(std::shared_ptr<const StoryContent>(), room), room};
   }
   std::shared_ptr<StoryContent> content = read_segments(story, txn, true, kinds);
   StoryContent* own = content.get();

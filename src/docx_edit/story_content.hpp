@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/result.hpp"
@@ -41,13 +42,34 @@ struct StorySegment {
   Kind kind = Kind::text;
 };
 
+// The texts a read holds itself, in the order it read them. Most reads hold none (a table
+// cell's most often), so nothing is allocated until the first: an empty deque took two
+// allocations. A deque, so that a text keeps its place as more are added.
+class HeldTexts {
+ public:
+  template <typename... Args>
+  std::string& emplace_back(Args&&... args) {
+    if (!texts_) texts_ = std::make_unique<std::deque<std::string>>();
+    return texts_->emplace_back(std::forward<Args>(args)...);
+  }
+  bool empty() const { return !texts_ || texts_->empty(); }
+  const std::string& front() const { return texts_->front(); }
+  void pop_front() { texts_->pop_front(); }
+  // Emptied, its room kept for the next read made into the same content.
+  void clear() {
+    if (texts_) texts_->clear();
+  }
+
+ private:
+  std::unique_ptr<std::deque<std::string>> texts_;
+};
+
 // One story at one revision of its document, shared and never changed.
 struct StoryContent {
   std::vector<StorySegment> segments;
   // The texts that the segments show and the document does not hold as they are read: all of
-  // them for a read that is kept past the next write, else those gathered or mended. A deque,
-  // so that a text keeps its place as more are added.
-  std::deque<std::string> held;
+  // them for a read that is kept past the next write, else those gathered or mended.
+  HeldTexts held;
   // A read made with EmbedKinds::left: every embed's kind reads `embed` until its reader sets it.
   bool kinds_left = false;
 
@@ -102,8 +124,12 @@ struct OnceRead {
 // leaves that to a reader that visits every embed's entries anyway (`left`): the kind is then
 // found in that visit rather than looked up first. A kept read always tells them apart.
 enum class EmbedKinds : uint8_t { read, left };
+// With `room`, a read of the reader's own is made into it, its lists' room kept from the read
+// before (a table's cells read one after another): the content handed out then owns nothing,
+// and stands only until the next read into the same room.
 OnceRead read_story_content_once(EditingDoc& doc, std::string_view story_id, const crdt::Text& story,
-                                 const crdt::Txn& txn, EmbedKinds kinds = EmbedKinds::read);
+                                 const crdt::Txn& txn, EmbedKinds kinds = EmbedKinds::read,
+                                 StoryContent* room = nullptr);
 
 // Tells the paragraph ends among the embeds of a read made with EmbedKinds::left, from segment
 // `first` on (those before it told already by its reader); the read's kinds are then all set.

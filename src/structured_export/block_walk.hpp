@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,9 @@ struct BlockWalk {
   const session::ScratchStory* scratch = nullptr;
   // Stands for the location of everything in the story (a comment body's, a cell's).
   std::optional<structured::Anchor> anchor_override;
-  std::optional<std::string> source_part;
+  // The package part the story is read from, shared by the walks nested in it: a cell's walk
+  // made a copy of its own.
+  std::shared_ptr<const std::string> source_part;
   uint64_t depth = 0;
   // Shared with the enclosing walk; none at the top level, where each story starts afresh.
   ListMarkerState* markers = nullptr;

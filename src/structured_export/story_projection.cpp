@@ -164,21 +164,24 @@ crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn) {
   return out;
 }
 
-std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crdt::Txn& txn,
-                                                std::string_view story_id,
-                                                ProjectionView view, uint32_t limit, const ReadStory* read,
-                                                MarkEntries entries) {
+namespace {
+
+// `reused`: the projection's lists keep the room they had, for the next made into it.
+bool project_into(StoryProjection& projection, edit::EditingDoc& doc, const crdt::Txn& txn, std::string_view story_id,
+                  ProjectionView view, uint32_t limit, const ReadStory* read, MarkEntries entries, bool reused) {
   std::shared_ptr<const edit::StoryContent> held;
   const edit::StoryContent* items = nullptr;
   if (read != nullptr) {
     items = &read->items;
   } else {
     auto story = edit::story_text(txn, story_id);
-    if (!story.ok()) return std::nullopt;
+    if (!story.ok()) return false;
     held = edit::read_story_content(doc, story_id, story.value(), txn);
     items = held.get();
   }
-  StoryProjection projection{std::string(story_id), {}, view, true, {}, {}};
+  projection.story_id.assign(story_id);
+  projection.view = view;
+  projection.complete = true;
   // Items whose embeds' kinds are left to this projection: it tells the paragraph ends in the one
   // visit of each embed's entries it makes anyway, where the read looked each kind up first. A
   // projection that keeps the marks' entries has them told apart first.
@@ -315,11 +318,31 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
   // The open paragraph's runs are no paragraph's either. The list stands as long as its story's
   // walk, past the paragraphs walked: it keeps no room beyond its runs.
   runs.resize(first_runs.back());
-  runs.shrink_to_fit();
+  if (!reused) runs.shrink_to_fit();
   for (size_t i = 0; i < projection.paragraphs.size(); ++i) {
     projection.paragraphs[i].runs = std::span(runs).subspan(first_runs[i], first_runs[i + 1] - first_runs[i]);
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crdt::Txn& txn,
+                                                std::string_view story_id,
+                                                ProjectionView view, uint32_t limit, const ReadStory* read,
+                                                MarkEntries entries) {
+  StoryProjection projection;
+  if (!project_into(projection, doc, txn, story_id, view, limit, read, entries, false)) return std::nullopt;
   return projection;
+}
+
+bool story_projection_into(StoryProjection& room, edit::EditingDoc& doc, const crdt::Txn& txn,
+                           std::string_view story_id, ProjectionView view, uint32_t limit, const ReadStory* read,
+                           MarkEntries marks) {
+  room.paragraphs.clear();
+  room.runs.all.clear();
+  room.field_embeds.clear();
+  return project_into(room, doc, txn, story_id, view, limit, read, marks, true);
 }
 
 ProjectionCache::Views& ProjectionCache::views_of(std::string_view story_id) {

@@ -116,6 +116,13 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
                                                 ProjectionView view, uint32_t limit = kNoPositionLimit,
                                                 const ReadStory* read = nullptr, MarkEntries marks = MarkEntries::kept);
 
+// story_projection made into `room`, emptied first, whose lists keep their room for the next
+// (a table's cells projected one after another); false, and `room` empty, when the story does
+// not exist.
+bool story_projection_into(StoryProjection& room, edit::EditingDoc& doc, const crdt::Txn& txn,
+                           std::string_view story_id, ProjectionView view, uint32_t limit = kNoPositionLimit,
+                           const ReadStory* read = nullptr, MarkEntries marks = MarkEntries::kept);
+
 // The mark's plain entries as `mark_attributes` holds them, seen in place, into `out` (emptied
 // first, its room kept).
 void see_mark_entries(const crdt::Map& mark, const crdt::Txn& txn, MarkAttributes& out);

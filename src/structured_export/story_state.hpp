@@ -69,7 +69,7 @@ struct PackageOnlyInline {
 struct StoryState {
   DocumentHandle document;
   std::string story_id;
-  std::optional<std::string> source_part;
+  std::shared_ptr<const std::string> source_part;  // the package part, none when unknown
   // The style id the block walk set for the paragraph it walks; read by the field export.
   std::optional<std::string> current_paragraph_style;
   std::optional<structured::Anchor> anchor_override;
@@ -138,7 +138,7 @@ struct StoryOpening {
   std::string story_id;
   const session::ScratchStory* scratch = nullptr;
   std::optional<structured::Anchor> anchor_override;
-  std::optional<std::string> source_part;
+  std::shared_ptr<const std::string> source_part;
   ListMarkerState* markers = nullptr;
   uint32_t position_limit = kNoPositionLimit;
   // What the caller has found of the story already; the rest is looked up here.

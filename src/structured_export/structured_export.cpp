@@ -177,8 +177,12 @@ bool export_plan(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, 
   ctx.result.stories.push_back(std::move(plan.story));
 
   if (std::holds_alternative<body_source::ById>(plan.body)) {
-    std::optional<std::string> part;
-    if (ctx.session != nullptr && ctx.session->sources) part = source::story_part_path(*ctx.session->sources, story_id);
+    std::shared_ptr<const std::string> part;
+    if (ctx.session != nullptr && ctx.session->sources) {
+      if (auto path = source::story_part_path(*ctx.session->sources, story_id)) {
+        part = std::make_shared<const std::string>(std::move(*path));
+      }
+    }
     walk_story_blocks(ctx, BlockWalk{{doc, txn, projections}, story_id, nullptr, std::nullopt, std::move(part)});
     return !ctx.stopped;
   }
@@ -210,7 +214,7 @@ bool export_plan(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, 
                                      story_id,
                                      &seeded.value(),
                                      comment_anchor,
-                                     std::string(source::kCommentsPart)});
+                                     std::make_shared<const std::string>(source::kCommentsPart)});
   }
   --ctx.scratch_depth;
   return !ctx.stopped;

@@ -240,9 +240,17 @@ class StoryTexts {
   std::optional<crdt::Map> stories_;
 };
 
-// `text` is the story's text as found, none when the story is missing.
+// Where a table's cells are read and projected, one after another: each cell's read and
+// projection are made in the room the one before it left, and stand until the next cell's.
+struct CellRooms {
+  edit::StoryContent content;
+  StoryProjection projection;
+};
+
+// `text` is the story's text as found, none when the story is missing. With `rooms`, what is
+// read and projected here is made there, owned by neither the result nor its walk.
 CellStory cell_story(const WalkContext& ctx, const StoryState& state, const std::string& story_id,
-                     std::optional<crdt::Text> text) {
+                     std::optional<crdt::Text> text, CellRooms* rooms = nullptr) {
   const DocumentHandle& document = state.document;
   const crdt::Txn& txn = document.txn;
   CellStory out;
@@ -257,13 +265,22 @@ CellStory cell_story(const WalkContext& ctx, const StoryState& state, const std:
     return out;
   }
   out.found.text = text;
-  edit::OnceRead read = edit::read_story_content_once(document.doc, story_id, *text, txn);
+  edit::OnceRead read = edit::read_story_content_once(document.doc, story_id, *text, txn, edit::EmbedKinds::read,
+                                                      rooms != nullptr ? &rooms->content : nullptr);
   if (!read.content) return out;
   const ReadStory story{*text, *read.content};
-  auto projection = story_projection(document.doc, txn, story_id, ProjectionView::accepted,
-                                     kNoPositionLimit, &story);
-  if (!projection) return out;
-  out.accepted = std::make_shared<const StoryProjection>(std::move(*projection));
+  if (rooms != nullptr) {
+    if (!story_projection_into(rooms->projection, document.doc, txn, story_id, ProjectionView::accepted,
+                               kNoPositionLimit, &story)) {
+      return out;
+    }
+    out.accepted = std::shared_ptr<const StoryProjection>(std::shared_ptr<const StoryProjection>(), &rooms->projection);
+  } else {
+    auto projection = story_projection(document.doc, txn, story_id, ProjectionView::accepted,
+                                       kNoPositionLimit, &story);
+    if (!projection) return out;
+    out.accepted = std::make_shared<const StoryProjection>(std::move(*projection));
+  }
   out.found.items = std::move(read.content);
   out.found.own_items = read.own;
   out.found.accepted = out.accepted;
@@ -272,10 +289,10 @@ CellStory cell_story(const WalkContext& ctx, const StoryState& state, const std:
 
 // What a continuation cell would lose: content in the package, or text in its editing story.
 bool continuation_holds_content(const WalkContext& ctx, const StoryState& state, const StoryTexts& texts,
-                                const seeding::TableStructureCell& cell) {
+                                const seeding::TableStructureCell& cell, CellRooms& rooms) {
   if (cell.visible) return true;
   if (!cell.story_id) return false;
-  const CellStory story = cell_story(ctx, state, *cell.story_id, texts.find(*cell.story_id));
+  const CellStory story = cell_story(ctx, state, *cell.story_id, texts.find(*cell.story_id), &rooms);
   if (!story.fits) return true;
   const std::shared_ptr<const StoryProjection>& projection = story.accepted;
   return projection != nullptr &&
@@ -285,8 +302,9 @@ bool continuation_holds_content(const WalkContext& ctx, const StoryState& state,
 
 // cell_anchor of a story whose text is found already (none when the story is missing).
 Anchor anchor_of_cell(WalkContext& ctx, StoryState& state, const std::string& story_id,
-                      std::optional<crdt::Text> text, const Anchor& table_anchor, FoundStory* found) {
-  CellStory story = cell_story(ctx, state, story_id, std::move(text));
+                      std::optional<crdt::Text> text, const Anchor& table_anchor, FoundStory* found,
+                      CellRooms* rooms = nullptr) {
+  CellStory story = cell_story(ctx, state, story_id, std::move(text), rooms);
   if (found != nullptr) *found = std::move(story.found);
   if (!story.fits) return table_anchor;
   const std::shared_ptr<const StoryProjection>& projection = story.accepted;
@@ -323,8 +341,9 @@ class TableBuilder {
             uint32_t row_span, VerticalMerge merge) {
     // The story found, read and projected for the anchor serves its walk too.
     FoundStory found;
-    Anchor anchor = story != nullptr ? anchor_of_cell(ctx_, state_, *story, texts_.find(*story), table_anchor_, &found)
-                                     : table_anchor_;
+    Anchor anchor = story != nullptr
+                        ? anchor_of_cell(ctx_, state_, *story, texts_.find(*story), table_anchor_, &found, &rooms_)
+                        : table_anchor_;
     TableCell& out = cells.emplace_back();
     out.anchor = std::move(anchor);
     if (story != nullptr && state_.scratch == nullptr) out.story = *story;
@@ -357,7 +376,7 @@ class TableBuilder {
             found->second.span == source.span) {
           ActiveMerge& merge = found->second;
           merge.continued = true;
-          if (continuation_holds_content(ctx_, state_, texts_, source)) {
+          if (continuation_holds_content(ctx_, state_, texts_, source, rooms_)) {
             warn(ctx_, structured::DiagnosticCode::merge_continuation_content_omitted, table_anchor_,
                  "The merged continuation cell " + at_cell(output_row, source.start_column) +
                      " holds content the export omits.");
@@ -492,6 +511,9 @@ class TableBuilder {
   const Anchor& table_anchor_;
   uint64_t depth_;
   StoryTexts texts_;
+  // Only the cell being read or walked stands in them: its walk is over before the next cell's
+  // read, and a table nested in it has rooms of its own.
+  CellRooms rooms_;
   std::map<uint64_t, CoveredRun> covered_;
 };
 

@@ -168,7 +168,7 @@ TEST(EmbedExport, ImagesFindTheirTargetInTheSourcePartsRelationships) {
   };
   for (const Case& c : cases) {
     EmbedFixture f({}, c.session);
-    f.state.source_part = c.part;
+    f.state.source_part = c.part ? std::make_shared<const std::string>(*c.part) : nullptr;
     EXPECT_EQ(f.embed("image", c.attributes).content, InlineKind{c.expected}) << c.name;
     EXPECT_EQ(pending(f.ctx), c.diagnostics) << c.name;
   }

@@ -311,7 +311,7 @@ TEST(FieldExport, FollowingParagraphsJoinTheFieldThatListsThemLast) {
   ProjectionCache projections(doc);
   const crdt::ReadTxn txn = doc.doc().read();
   const std::vector<EmittedBlock> out = walk_story_blocks(
-      ctx, BlockWalk{{doc, txn, projections}, "s", &seeded.value(), std::nullopt, std::nullopt, 0, nullptr, false});
+      ctx, BlockWalk{{doc, txn, projections}, "s", &seeded.value(), std::nullopt, nullptr, 0, nullptr, false});
   ASSERT_EQ(out.size(), 1u);
   const auto& inlines = std::get<structured::ParagraphBlock>(out[0].block.body).paragraph.inlines;
   ASSERT_EQ(inlines.size(), 2u);

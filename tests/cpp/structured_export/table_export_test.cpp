@@ -429,14 +429,20 @@ TEST(TableExport, ACellAnchorsAtItsFirstParagraphWhenThatIdIsUnique) {
 }
 
 // A cell's story read and projected for its anchor is handed to its walk, unless the cache held
-// its projection already: both give the same cells, blocks and diagnostics in every view.
+// its projection already: both give the same cells, blocks and diagnostics in every view. Read
+// here, each cell is made in the room the cell before it left (a longer one, a nested table's
+// whose cells have rooms of their own), so nothing of an earlier cell may show in a later one.
 TEST(TableExport, ACellWalksTheSameWithItsProjectionCachedOrNot) {
   const ValueMap bold{{"bold", true}};
   const ValueMap inserted{{"ins", ValueMap{{"id", 1.0}, {"author", "A"}}}};
   const ValueMap deleted{{"del", ValueMap{{"id", 2.0}, {"author", "B"}}}};
+  ValueMap nested = table({row({cell("n:r0c0"), cell("n:r0c1")})});
+  nested.put("_kind", Value("table"));
   const auto written = [&](Harness& h) {
     testing::StoryWriter(h.doc, "body:t0:r0c0").text("a", bold).text("b", inserted).mark("P1").text("c", deleted).end("P2");
-    testing::StoryWriter(h.doc, "body:t0:r0c1").text("x\ty").end("P3");
+    testing::StoryWriter(h.doc, "body:t0:r0c1").embed(nested).text("x\ty").end("P3");
+    testing::StoryWriter(h.doc, "n:r0c0").text("one").mark("N1").text("two", bold).mark("N2").text("three").end("N3");
+    testing::StoryWriter(h.doc, "n:r0c1").text("n", deleted).end("N4");
     testing::StoryWriter(h.doc, "body:t0:r1c0").text("same").mark("P4").text("ids").end("P4");
     testing::StoryWriter(h.doc, "body:t0:r1c1").end("P5");
   };
@@ -448,7 +454,8 @@ TEST(TableExport, ACellWalksTheSameWithItsProjectionCachedOrNot) {
     written(read_here);
     written(cached);
     read_here.with_session = cached.with_session = false;
-    cached.projected_first = {"body:t0:r0c0", "body:t0:r0c1", "body:t0:r1c0", "body:t0:r1c1", "body:t0:r1c2"};
+    cached.projected_first = {"body:t0:r0c0", "body:t0:r0c1", "body:t0:r1c0", "body:t0:r1c1", "body:t0:r1c2",
+                              "n:r0c0",       "n:r0c1"};
     const structured::Block block = read_here.run(payload);
     EXPECT_EQ(block, cached.run(payload));
     EXPECT_EQ(read_here.ctx->pending, cached.ctx->pending);
@@ -456,7 +463,16 @@ TEST(TableExport, ACellWalksTheSameWithItsProjectionCachedOrNot) {
     ASSERT_EQ(t.rows.size(), 2u);
     EXPECT_EQ(t.rows[0].cells[0].anchor, (Anchor{structured::ParagraphAnchor{"body:t0:r0c0", "P1"}}));
     EXPECT_EQ(t.rows[0].cells[0].blocks.size(), 2u);
+    // The nested table, then the cell's own paragraph.
+    ASSERT_EQ(t.rows[0].cells[1].blocks.size(), 2u);
+    const auto inner = Harness::table_of(t.rows[0].cells[1].blocks[0]);
+    ASSERT_EQ(inner.rows.size(), 1u);
+    ASSERT_EQ(inner.rows[0].cells.size(), 2u);
+    EXPECT_EQ(inner.rows[0].cells[0].blocks.size(), 3u);
+    EXPECT_EQ(inner.rows[0].cells[1].blocks.size(), 1u);
     EXPECT_EQ(t.rows[1].cells[0].anchor, kTable);  // its id twice
+    EXPECT_EQ(t.rows[1].cells[0].blocks.size(), 2u);
+    EXPECT_EQ(t.rows[1].cells[1].blocks.size(), 1u);
   }
 }
 

@@ -93,7 +93,7 @@ struct Walking {
   }
 
   std::unique_ptr<StoryState> open(const std::string& story, uint32_t limit = kNoPositionLimit) {
-    return open_story(ctx, StoryOpening{{doc, txn, projections}, story, nullptr, std::nullopt, std::nullopt, nullptr,
+    return open_story(ctx, StoryOpening{{doc, txn, projections}, story, nullptr, std::nullopt, nullptr, nullptr,
                                         limit, std::nullopt});
   }
 
