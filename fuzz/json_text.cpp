@@ -27,13 +27,13 @@ struct Leaf {
   std::optional<std::string> name;
   std::vector<uint32_t> ids;
 };
-inline auto describe_json(json::type_tag<Leaf>) {
+inline constexpr auto describe_json(json::type_tag<Leaf>) {
   return json::record<Leaf>("Leaf", json::field(&Leaf::w, "w"), json::field(&Leaf::name, "name"),
                             json::field(&Leaf::ids, "ids").defaulted());
 }
 struct Branch;
 struct Other {};
-inline auto describe_json(json::type_tag<Other>) { return json::record<Other>("Other"); }
+inline constexpr auto describe_json(json::type_tag<Other>) { return json::record<Other>("Other"); }
 struct Node : std::variant<Leaf, std::vector<Node>, Other> {
   using variant::variant;
 };
@@ -41,27 +41,27 @@ struct Tree {
   std::vector<Node> nodes;
   json::Value extra;
 };
-inline auto describe_json(json::type_tag<Node>);
+inline constexpr auto describe_json(json::type_tag<Node>);
 }  // namespace fuzz_json
 
 namespace fuzz_json {
 struct NodeList {
   std::vector<Node> children;
 };
-inline auto describe_json(json::type_tag<NodeList>) {
+inline constexpr auto describe_json(json::type_tag<NodeList>) {
   return json::record<NodeList>("NodeList", json::field(&NodeList::children, "children"));
 }
 struct Tagged : std::variant<Leaf, NodeList, Other> {
   using variant::variant;
 };
-inline auto describe_json(json::type_tag<Tagged>) {
+inline constexpr auto describe_json(json::type_tag<Tagged>) {
   return json::tagged_union<Tagged>("Tagged", "kind", json::variant<Leaf>("leaf"), json::variant<NodeList>("list"),
                                     json::fallback<Other>("other"));
 }
-inline auto describe_json(json::type_tag<Tree>) {
+inline constexpr auto describe_json(json::type_tag<Tree>) {
   return json::record<Tree>("Tree", json::field(&Tree::nodes, "nodes"), json::field(&Tree::extra, "extra").defaulted());
 }
-inline auto describe_json(json::type_tag<Node>) {
+inline constexpr auto describe_json(json::type_tag<Node>) {
   return json::untagged<Node>("Node", json::variant<Leaf>(), json::variant<std::vector<Node>>(),
                               json::variant<Other>());
 }

@@ -19,7 +19,7 @@ struct BuildInputEnvelope {
 };
 
 // Only `layout` is required; "contractVersion" inside `options` stays there.
-inline auto describe_json(json::type_tag<BuildInputEnvelope>) {
+inline constexpr auto describe_json(json::type_tag<BuildInputEnvelope>) {
   using E = BuildInputEnvelope;
   using W = BuildInputWire;
   return json::record_of<E>("BuildInputWire", std::tuple(

@@ -10,7 +10,7 @@
 namespace qmd::build_input {
 
 template <std::same_as<json::type_tag<ChartTextIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using T = json::described_t<Tag>;
   return json::record<T>("ChartTextIn",
       json::field(&T::font, "font").may_be_left_off(),
@@ -22,7 +22,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ChartLineIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using L = json::described_t<Tag>;
   return json::record<L>("ChartLineIn",
       json::field(&L::none, "none").defaulted(),
@@ -31,7 +31,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ChartLegendIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using L = json::described_t<Tag>;
   return json::record<L>("ChartLegendIn",
       json::field(&L::position, "position").may_be_left_off(),
@@ -43,7 +43,7 @@ auto describe_json(Tag) {
 // The model's `labels`, `crossAxisId`, `crosses`, `crossesAt`, `tickLabelPosition` and `line`
 // are skipped.
 template <std::same_as<json::type_tag<ChartAxisIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using A = json::described_t<Tag>;
   return json::record<A>("ChartAxisIn",
       json::field(&A::id, "id").may_be_left_off(),
@@ -69,13 +69,13 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ChartAxesIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ChartAxesIn", json::field(&R::value, "value").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<ChartPointIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using P = json::described_t<Tag>;
   return json::record<P>("ChartPointIn",
       json::field(&P::index, "index").may_be_left_off(),
@@ -88,7 +88,7 @@ auto describe_json(Tag) {
 
 // The model's per-point `points` are skipped: a point's label text comes as its `label`.
 template <std::same_as<json::type_tag<ChartDataLabelsIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using D = json::described_t<Tag>;
   return json::record<D>("ChartDataLabelsIn",
       json::field(&D::delete_labels, "delete").may_be_left_off(),
@@ -107,7 +107,7 @@ auto describe_json(Tag) {
 // The model's `index`, `order`, formulas, `valueFormat`, `axisIds` and `line` are skipped; its
 // order differs (`points` follows `color`), so the model's array form is not this one.
 template <std::same_as<json::type_tag<ChartSeriesIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = json::described_t<Tag>;
   return json::record<S>("ChartSeriesIn",
       json::field(&S::name, "name").may_be_left_off(),
@@ -125,7 +125,7 @@ auto describe_json(Tag) {
 
 // The model's `showDataLabels` is skipped; `series` comes third here, `axisIds` seventeenth.
 template <std::same_as<json::type_tag<ChartPlotGroupIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using G = json::described_t<Tag>;
   return json::record<G>("ChartPlotGroupIn",
       json::field(&G::chart_type, "chartType").may_be_left_off(),
@@ -151,7 +151,7 @@ auto describe_json(Tag) {
 // The model's `type`, `rId`, `path`, `size`, `wrap`, `position`, `relativeHeight` and
 // `drawingXml` are skipped; `text` and `titleText` are the builder's own.
 template <std::same_as<json::type_tag<ChartIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using C = json::described_t<Tag>;
   return json::record<C>("ChartIn",
       json::field(&C::chart_type, "chartType").defaulted(),
@@ -170,7 +170,7 @@ auto describe_json(Tag) {
 // The encoder's `position`, `wrapType`, `wrapText`, `relativeHeight` and `behindDoc` are
 // skipped: a placed chart's place comes with its fragment.
 template <std::same_as<json::type_tag<ChartBlockIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using B = json::described_t<Tag>;
   return json::record_of<B>("ChartBlockIn",
       json::field(&B::sdt_groups, "sdtGroups").defaulted(),

@@ -19,7 +19,7 @@ namespace qmd::build_input {
 // Keys the encoder writes beside these (`wrapText`, `wrapDistances`, and `kind` in an inline
 // shape) are skipped like any other.
 template <std::same_as<json::type_tag<ShapeBlockIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = json::described_t<Tag>;
   return json::record_of<S>("ShapeBlockIn",
       json::field(&S::sdt_groups, "sdtGroups").defaulted(),
@@ -53,7 +53,7 @@ auto describe_json(Tag) {
 
 // The layout input's `anchor` has no member here and is skipped.
 template <std::same_as<json::type_tag<ImageBlockIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using I = json::described_t<Tag>;
   return json::record_of<I>("ImageBlockIn",
       json::field(&I::sdt_groups, "sdtGroups").defaulted(),
@@ -78,7 +78,7 @@ auto describe_json(Tag) {
 // The encoder also writes the box's size, wrap text, anchor target and wrap distances, which the
 // painter takes from the fragment and the measure instead: skipped.
 template <std::same_as<json::type_tag<TextBoxBlockIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using T = json::described_t<Tag>;
   return json::record<T>("TextBoxBlockIn",
       json::field(&T::sdt_groups, "sdtGroups").defaulted(),
@@ -98,7 +98,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TextBoxExtentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using E = json::described_t<Tag>;
   return json::record<E>("TextBoxExtentIn",
       json::field(&E::width, "width").defaulted(),
@@ -109,7 +109,7 @@ auto describe_json(Tag) {
 // A shape's measure may carry the layout input's `innerMeasures`: skipped, the shape's own
 // paragraphs carry theirs.
 template <std::same_as<json::type_tag<BoxExtentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("BoxExtentIn",
       json::field(&R::width, "width").defaulted(),
@@ -117,7 +117,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ImageExtentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ImageExtentIn",
       json::field(&R::width, "width").defaulted(),

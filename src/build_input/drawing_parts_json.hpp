@@ -8,7 +8,7 @@
 namespace qmd::build_input {
 
 template <std::same_as<json::type_tag<ShapeTransformIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using T = json::described_t<Tag>;
   return json::record<T>("ShapeTransformIn",
       json::field(&T::rotation, "rotation").may_be_left_off(),
@@ -17,7 +17,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ShapeFillIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using F = json::described_t<Tag>;
   return json::record<F>("ShapeFillIn",
       json::field(&F::type, "type").may_be_left_off(),
@@ -39,7 +39,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ShapeStrokeIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = json::described_t<Tag>;
   return json::record<S>("ShapeStrokeIn",
       json::field(&S::color, "color").may_be_left_off(),
@@ -56,7 +56,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<CropIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("CropIn",
       json::field(&R::top, "top").may_be_left_off(),
@@ -66,7 +66,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TextBoxMarginsIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using M = json::described_t<Tag>;
   return json::record<M>("TextBoxMarginsIn",
       json::field(&M::top, "top").defaulted(),

@@ -12,13 +12,13 @@
 namespace qmd::build_input {
 
 template <std::same_as<json::type_tag<UnsupportedBlockIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("UnsupportedBlockIn");
 }
 
 template <std::same_as<json::type_tag<UnsupportedMeasureIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("UnsupportedMeasureIn");
 }
@@ -26,7 +26,7 @@ auto describe_json(Tag) {
 // The encoder always writes a kind as its name, so a number is refused wherever the union
 // stands (a cell's blocks included).
 template <std::same_as<json::type_tag<BlockIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("BlockIn", "kind",
       json::variant<json::Boxed<ParagraphBlockIn>>("paragraph"),
@@ -39,7 +39,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<MeasureIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("MeasureIn", "kind",
       json::variant<ParagraphExtentIn>("paragraph"),
@@ -53,7 +53,7 @@ auto describe_json(Tag) {
 
 // Both members are needed, in the array form too; any other key is skipped.
 template <std::same_as<json::type_tag<MeasuredBlockIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("MeasuredBlockIn",
       json::field(&R::block, "block"),

@@ -12,7 +12,7 @@
 namespace qmd::build_input {
 
 template <std::same_as<json::type_tag<TextWatermarkIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using W = json::described_t<Tag>;
   return json::record<W>("TextWatermarkIn",
       json::field(&W::text, "text").defaulted(),
@@ -25,7 +25,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<PictureWatermarkIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using W = json::described_t<Tag>;
   return json::record<W>("PictureWatermarkIn",
       json::field(&W::data_url, "dataUrl").may_be_left_off(),
@@ -39,7 +39,7 @@ auto describe_json(Tag) {
 
 // The kind is read before any member of the record: an unknown one is named whatever else is bad.
 template <std::same_as<json::type_tag<WatermarkIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("WatermarkIn", "kind",
       json::variant<TextWatermarkIn>("text"),
@@ -47,13 +47,13 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<HfKind>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::string_enum<R>("HfKind", {{R::header, "header"}, {R::footer, "footer"}});
 }
 
 template <std::same_as<json::type_tag<HfVariantType>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::string_enum<R>("HfVariantType",
       {{R::default_page, "default"}, {R::first_page, "first"},
@@ -68,20 +68,20 @@ constexpr auto field_width_fields() {
 }
 
 template <std::same_as<json::type_tag<FieldWidthsIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record_of<R>("FieldWidthsIn", field_width_fields<R>());
 }
 
 template <std::same_as<json::type_tag<HfFieldWidthContentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record_of<R>("HfFieldWidthContentIn", field_width_fields<R>());
 }
 
 // A missing `type` is the default variant; a null one is refused.
 template <std::same_as<json::type_tag<HfVariantIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using V = json::described_t<Tag>;
   return json::record<V>("HfVariantIn",
       json::field(&V::r_id, "rId"),
@@ -96,7 +96,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<HeadersFootersIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using H = json::described_t<Tag>;
   return json::record<H>("HeadersFootersIn",
       json::field(&H::title_pg, "titlePg").may_be_left_off(),
@@ -110,7 +110,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<HfVariantContentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using V = json::described_t<Tag>;
   return json::record<V>("HfVariantContentIn",
       json::field(&V::r_id, "rId"),
@@ -122,7 +122,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<HeadersFootersContentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using H = json::described_t<Tag>;
   return json::record<H>("HeadersFootersContentIn",
       json::field(&H::header_distance, "headerDistance").may_be_left_off(),
@@ -131,7 +131,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<PageBorderSpecIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = json::described_t<Tag>;
   return json::record<S>("PageBorderSpecIn",
       json::field(&S::style, "style").may_be_left_off(),
@@ -141,7 +141,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<PageBordersIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using B = json::described_t<Tag>;
   return json::record<B>("PageBordersIn",
       json::field(&B::top, "top").may_be_left_off(),
@@ -155,14 +155,14 @@ auto describe_json(Tag) {
 
 // Every other key of the options (the layout options the encoder writes there) is skipped.
 template <std::same_as<json::type_tag<RenderOptionsIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("RenderOptionsIn",
       json::field(&R::page_borders, "pageBorders").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<CommentAuthorIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using A = json::described_t<Tag>;
   return json::record<A>("CommentAuthorIn",
       json::field(&A::id, "id").may_be_left_off(),
@@ -172,7 +172,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<CommentReplyIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("CommentReplyIn",
       json::field(&R::author_name, "authorName").may_be_left_off(),
@@ -181,7 +181,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<CommentThreadIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using T = json::described_t<Tag>;
   return json::record<T>("CommentThreadIn",
       json::field(&T::id, "id").may_be_left_off(),

@@ -27,7 +27,7 @@ constexpr auto fragment_box_fields(FragmentBoxIn R::*box) {
 
 // The encoder also writes `resolvedLines`: skipped.
 template <std::same_as<json::type_tag<ParagraphFragmentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using F = json::described_t<Tag>;
   return json::record_of<F>("ParagraphFragmentIn", fragment_box_fields(&F::box),
       json::field(&F::from_line, "fromLine").defaulted(),
@@ -40,7 +40,7 @@ auto describe_json(Tag) {
 
 // The encoder also writes `pmStart`, `pmEnd` and `isFloating`: skipped.
 template <std::same_as<json::type_tag<TableFragmentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using F = json::described_t<Tag>;
   return json::record_of<F>("TableFragmentIn", fragment_box_fields(&F::box),
       json::field(&F::row_start, "rowStart").defaulted(),
@@ -54,7 +54,7 @@ auto describe_json(Tag) {
 
 // The encoder also writes `isAnchored` and `zIndex` on images and charts: skipped.
 template <std::same_as<json::type_tag<ImageFragmentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using F = json::described_t<Tag>;
   return json::record_of<F>("ImageFragmentIn", fragment_box_fields(&F::box),
       json::field(&F::pm_start, "pmStart").may_be_left_off(),
@@ -62,7 +62,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TextBoxFragmentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using F = json::described_t<Tag>;
   return json::record_of<F>("TextBoxFragmentIn", fragment_box_fields(&F::box),
       json::field(&F::pm_start, "pmStart").may_be_left_off(),
@@ -72,7 +72,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ShapeFragmentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using F = json::described_t<Tag>;
   return json::record_of<F>("ShapeFragmentIn", fragment_box_fields(&F::box), doc_range_fields(&F::range),
       json::field(&F::is_anchored, "isAnchored").may_be_left_off(),
@@ -80,20 +80,20 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ChartFragmentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using F = json::described_t<Tag>;
   return json::record_of<F>("ChartFragmentIn", fragment_box_fields(&F::box), doc_range_fields(&F::range));
 }
 
 template <std::same_as<json::type_tag<UnsupportedFragmentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("UnsupportedFragmentIn");
 }
 
 // Kinds compare byte for byte; any other name, "Paragraph" included, is unsupported.
 template <std::same_as<json::type_tag<FragmentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("FragmentIn", "kind",
       json::variant<ParagraphFragmentIn>("paragraph"),
@@ -107,7 +107,7 @@ auto describe_json(Tag) {
 
 // The encoder also writes "kind" and "customMarkFollows": skipped.
 template <std::same_as<json::type_tag<NoteItemIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using N = json::described_t<Tag>;
   return json::record<N>("NoteItemIn",
       json::field(&N::id, "id").may_be_left_off(),
@@ -121,7 +121,7 @@ auto describe_json(Tag) {
 
 // The encoder also writes "pageIndex" and "placement": skipped.
 template <std::same_as<json::type_tag<NoteAreaIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using A = json::described_t<Tag>;
   return json::record<A>("NoteAreaIn",
       json::field(&A::kind, "kind").may_be_left_off(),
@@ -134,7 +134,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<SizeIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("SizeIn",
       json::field(&R::w, "w").defaulted(),
@@ -142,7 +142,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<MarginsIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using M = json::described_t<Tag>;
   return json::record<M>("MarginsIn",
       json::field(&M::top, "top").defaulted(),
@@ -155,7 +155,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<PageHeaderFooterRefsIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("PageHeaderFooterRefsIn",
       json::field(&R::header_default, "headerDefault").may_be_left_off(),
@@ -167,7 +167,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ColumnSpecIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ColumnSpecIn",
       json::field(&R::width, "width").may_be_left_off(),
@@ -175,7 +175,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ColumnLayoutIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using C = json::described_t<Tag>;
   return json::record<C>("ColumnLayoutIn",
       json::field(&C::count, "count").defaulted(),
@@ -189,7 +189,7 @@ auto describe_json(Tag) {
 // Keys the encoder writes beside these ("orientation", "footnoteIds", "pageBorders", "watermark"
 // and others) are skipped; borders and watermarks reach the builder by their own roads.
 template <std::same_as<json::type_tag<PageIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using P = json::described_t<Tag>;
   return json::record<P>("PageIn",
       json::field(&P::size, "size").defaulted(),
@@ -210,7 +210,7 @@ auto describe_json(Tag) {
 
 // The encoder also writes "pageSize", "columns", "headers", "footers" and "pageGap": skipped.
 template <std::same_as<json::type_tag<LayoutIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("LayoutIn", json::field(&R::pages, "pages").defaulted());
 }

@@ -12,7 +12,7 @@ namespace qmd::build_input {
 // The layout input's paragraph block names the keys and matches them, so that the two readers of
 // one block keep one key table. Only `id` may not be left off the array form.
 template <std::same_as<json::type_tag<ParagraphBlockIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using P = json::described_t<Tag>;
   const auto& layout_block = json::description_of<layout::ParagraphBlock>();
   return json::record<P>("ParagraphBlockIn",

@@ -10,7 +10,7 @@
 namespace qmd::build_input {
 
 template <std::same_as<json::type_tag<SpacingIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("SpacingIn",
       json::field(&R::before, "before").may_be_left_off(),
@@ -18,7 +18,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<IndentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("IndentIn",
       json::field(&R::left, "left").may_be_left_off(),
@@ -28,7 +28,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TabStopIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TabStopIn",
       json::field(&R::val, "val").may_be_left_off(),
@@ -37,7 +37,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<BorderEdgeIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("BorderEdgeIn",
       json::field(&R::color, "color").may_be_left_off(),
@@ -48,7 +48,7 @@ auto describe_json(Tag) {
 
 // The sides stand under the layout input's paragraph-border keys.
 template <std::same_as<json::type_tag<ParaBordersIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using B = json::described_t<Tag>;
   const auto& keys = layout::kParagraphBorderKeys;
   return json::record<B>("ParaBordersIn",
@@ -61,7 +61,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ParaAttrsIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using A = json::described_t<Tag>;
   return json::record<A>("ParaAttrsIn",
       json::field(&A::horizontal_rules, "horizontalRules").defaulted(),
@@ -89,7 +89,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<SdtGroupIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using G = json::described_t<Tag>;
   return json::record<G>("SdtGroupIn",
       json::field(&G::id, "id").defaulted(),

@@ -7,7 +7,7 @@
 namespace qmd::build_input {
 
 template <std::same_as<json::type_tag<RevisionInfoIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("RevisionInfoIn",
       json::field(&R::revision_id, "revisionId").may_be_left_off(),
@@ -18,14 +18,14 @@ auto describe_json(Tag) {
 // Inside a block the writer's {"name": {}} names a kind as {"name": null} does; a paragraph read
 // straight from its value (an inline shape's) takes only null.
 template <std::same_as<json::type_tag<RevisionKindIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::string_enum<R>("RevisionKindIn",
       {{R::ins, "ins"}, {R::del, "del"}}).empty_map_taken_as_unit_in_union_content();
 }
 
 template <std::same_as<json::type_tag<CellRevisionKindIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using K = json::described_t<Tag>;
   return json::string_enum<K>("CellRevisionKindIn", {{K::ins, "ins"}, {K::del, "del"}, {K::merge, "merge"}})
       .empty_map_taken_as_unit_in_union_content();

@@ -9,7 +9,7 @@
 namespace qmd::build_input {
 
 template <std::same_as<json::type_tag<RunLanguageIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("RunLanguageIn",
       json::field(&R::latin, "latin").may_be_left_off(),
@@ -18,7 +18,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<HyperlinkIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using H = json::described_t<Tag>;
   return json::record<H>("HyperlinkIn",
       json::field(&H::href, "href").may_be_left_off(),
@@ -31,7 +31,7 @@ auto describe_json(Tag) {
 
 // Only ever read from a run's own object, from the keys the run kind left.
 template <std::same_as<json::type_tag<RunPropertiesIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using P = json::described_t<Tag>;
   return json::record<P>("RunPropertiesIn",
       json::field(&P::bold, "bold"),
@@ -75,7 +75,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<LeaderGlyphIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using L = json::described_t<Tag>;
   return json::record<L>("LeaderGlyphIn",
       json::field(&L::glyph, "glyph").may_be_left_off(),
@@ -89,7 +89,7 @@ auto describe_json(Tag) {
 // Text, tab and field runs take their own keys first; the keys left are their run properties,
 // so they have no array form.
 template <std::same_as<json::type_tag<TextRunIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TextRunIn",
       json::field(&R::text, "text").defaulted(),
@@ -99,7 +99,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TabRunIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TabRunIn",
       json::field(&R::pm_start, "pmStart"),
@@ -110,7 +110,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<FieldRunIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("FieldRunIn",
       json::field(&R::field_type, "fieldType"),
@@ -123,7 +123,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<LineBreakRunIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("LineBreakRunIn",
       json::field(&R::pm_start, "pmStart").may_be_left_off(),
@@ -131,7 +131,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<AnchorAxisIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("AnchorAxisIn",
       json::field(&R::relative_to, "relativeTo").may_be_left_off(),
@@ -140,7 +140,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<AnchorPosIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("AnchorPosIn",
       json::field(&R::horizontal, "horizontal").may_be_left_off(),
@@ -149,7 +149,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<RotationBoundsIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("RotationBoundsIn",
       json::field(&R::width, "width").may_be_left_off(),
@@ -159,7 +159,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ImageRunIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using I = json::described_t<Tag>;
   return json::record_of<I>("ImageRunIn",
       json::field(&I::src, "src").defaulted(),
@@ -193,14 +193,14 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<UnsupportedRunIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("UnsupportedRunIn");
 }
 
 // The encoder always writes a kind as its name, so a number is refused even inside a block.
 template <std::same_as<json::type_tag<RunIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("RunIn", "kind",
       json::variant<TextRunIn>("text"),

@@ -12,7 +12,7 @@
 namespace qmd::build_input {
 
 template <std::same_as<json::type_tag<CellBordersIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using B = json::described_t<Tag>;
   return json::record<B>("CellBordersIn",
       json::field(&B::top, "top").may_be_left_off(),
@@ -22,7 +22,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<CellPaddingIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using P = json::described_t<Tag>;
   return json::record<P>("CellPaddingIn",
       json::field(&P::top, "top").may_be_left_off(),
@@ -33,7 +33,7 @@ auto describe_json(Tag) {
 
 // Both members are needed, in the array form too; with neither, `kind` is named.
 template <std::same_as<json::type_tag<CellMarkerIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("CellMarkerIn",
       json::field(&R::kind, "kind"),
@@ -43,7 +43,7 @@ auto describe_json(Tag) {
 // The layout input's `id`, widths, grid columns and content widths are skipped; spans come from
 // here, not from the cell's measure.
 template <std::same_as<json::type_tag<TableCellIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using C = json::described_t<Tag>;
   return json::record<C>("TableCellIn",
       json::field(&C::text_direction, "textDirection").may_be_left_off(),
@@ -61,7 +61,7 @@ auto describe_json(Tag) {
 // The layout input's `id`, height, split and grid settings are skipped: sizes come with the
 // row's measure.
 template <std::same_as<json::type_tag<TableRowIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TableRowIn",
       json::field(&R::cells, "cells").defaulted(),
@@ -73,7 +73,7 @@ auto describe_json(Tag) {
 // The layout input's widths, layout settings, style cascade, background and positions are
 // skipped; only `id` may not be left off the array form.
 template <std::same_as<json::type_tag<TableBlockIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using T = json::described_t<Tag>;
   return json::record<T>("TableBlockIn",
       json::field(&T::sdt_groups, "sdtGroups").defaulted(),
@@ -91,7 +91,7 @@ auto describe_json(Tag) {
 
 // The layout input's `colSpan` and `rowSpan` on a cell measure are skipped.
 template <std::same_as<json::type_tag<TableCellExtentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using C = json::described_t<Tag>;
   return json::record<C>("TableCellExtentIn",
       json::field(&C::blocks, "blocks").defaulted(),
@@ -100,7 +100,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TableRowExtentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TableRowExtentIn",
       json::field(&R::cells, "cells").defaulted(),
@@ -108,7 +108,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TableExtentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using E = json::described_t<Tag>;
   return json::record<E>("TableExtentIn",
       json::field(&E::rows, "rows").defaulted(),

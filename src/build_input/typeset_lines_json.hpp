@@ -9,7 +9,7 @@
 namespace qmd::build_input {
 
 template <std::same_as<json::type_tag<TypesetRunAdvanceIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using A = json::described_t<Tag>;
   return json::record<A>("TypesetRunAdvanceIn",
       json::field(&A::run_index, "runIndex").may_be_left_off(),
@@ -20,7 +20,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TypesetClusterAdvanceIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using A = json::described_t<Tag>;
   return json::record<A>("TypesetClusterAdvanceIn",
       json::field(&A::run_index, "runIndex").may_be_left_off(),
@@ -33,7 +33,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TypesetBidiSliceIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = json::described_t<Tag>;
   return json::record<S>("TypesetBidiSliceIn",
       json::field(&S::run_index, "runIndex").may_be_left_off(),
@@ -48,7 +48,7 @@ auto describe_json(Tag) {
 // The layout input's row also carries `descent` and `segments`, which no painter reads: skipped
 // like any key the record does not name.
 template <std::same_as<json::type_tag<LineIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using L = json::described_t<Tag>;
   return json::record<L>("LineIn",
       json::field(&L::head_run, "headRun").defaulted(),
@@ -68,7 +68,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ParagraphExtentIn>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ParagraphExtentIn",
       json::field(&R::lines, "lines").defaulted(),

@@ -9,31 +9,31 @@
 namespace qmd::listing {
 
 template <std::same_as<json::type_tag<IdQuery>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant ContentControlQuery::Id",
       json::field(&R::control_id, "controlId")).refusing_unknown_keys().counted_in_words();
 }
 template <std::same_as<json::type_tag<TagQuery>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant ContentControlQuery::Tag",
       json::field(&R::tag, "tag")).refusing_unknown_keys().counted_in_words();
 }
 template <std::same_as<json::type_tag<OoxmlIdQuery>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant ContentControlQuery::OoxmlId",
       json::field(&R::ooxml_id, "ooxmlId")).refusing_unknown_keys().counted_in_words();
 }
 template <std::same_as<json::type_tag<AliasQuery>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant ContentControlQuery::Alias",
       json::field(&R::alias, "alias")).refusing_unknown_keys().counted_in_words();
 }
 template <std::same_as<json::type_tag<ContentControlQuery>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("ContentControlQuery", "kind",
       json::variant<IdQuery>("id"),
@@ -43,7 +43,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<UnavailableReason>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::string_enum<R>("UnavailableReason",
       {{R::non_text_content, "non-text-content"},
@@ -52,18 +52,18 @@ auto describe_json(Tag) {
        {R::unsupported_story, "unsupported-story"}});
 }
 template <std::same_as<json::type_tag<TextValue>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant ControlValue::Text", json::field(&R::text, "text"));
 }
 template <std::same_as<json::type_tag<UnavailableValue>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant ControlValue::Unavailable",
       json::field(&R::reason, "reason"));
 }
 template <std::same_as<json::type_tag<ControlValue>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("ControlValue", "kind",
       json::variant<TextValue>("text"),
@@ -71,7 +71,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<EffectiveLock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("EffectiveLock",
       json::field(&R::content, "content"),
@@ -80,13 +80,13 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Placement>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::string_enum<R>("Placement", {{R::block, "block"}, {R::in_line, "inline"}});
 }
 
 template <std::same_as<json::type_tag<ControlSnapshot>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ControlSnapshot",
       json::field(&R::control_id, "controlId"),
@@ -106,7 +106,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ContentControlListing>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ContentControlListing",
       json::field(&R::schema_version, "schemaVersion"),

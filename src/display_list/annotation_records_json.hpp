@@ -9,7 +9,7 @@
 namespace qmd::display {
 
 template <std::same_as<json::type_tag<CommentReplyMetadata>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("CommentReplyMetadata",
       json::field(&R::authorName, "authorName").may_be_left_off(),
@@ -18,7 +18,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<CommentMetadata>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using C = json::described_t<Tag>;
   return json::record<C>("CommentMetadata",
       json::field(&C::status, "status").may_be_left_off(),
@@ -34,7 +34,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<LeaderGlyphMetadata>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using L = json::described_t<Tag>;
   return json::record<L>("LeaderGlyphMetadata",
       json::field(&L::glyph, "glyph").may_be_left_off(),
@@ -51,7 +51,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<HighlightSliceMetadata>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using H = json::described_t<Tag>;
   return json::record<H>("HighlightSliceMetadata",
       json::field(&H::sourceStart, "sourceStart").may_be_left_off(),
@@ -62,14 +62,14 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ChartA11yAttrs>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ChartA11yAttrs", json::field(&R::label, "label"))
       .counted_in_words();
 }
 
 template <std::same_as<json::type_tag<ClipRect>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ClipRect",
       json::field(&R::x, "x").may_be_left_off(),
@@ -79,7 +79,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ClipGroupMetadata>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using G = json::described_t<Tag>;
   return json::record<G>("ClipGroupMetadata",
       json::field(&G::id, "id").may_be_left_off(),

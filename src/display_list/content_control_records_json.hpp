@@ -9,7 +9,7 @@
 namespace qmd::display {
 
 template <std::same_as<json::type_tag<SdtAttrs>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("SdtAttrs",
       json::field(&R::groupId, "groupId"),
@@ -24,7 +24,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<InlineSdtListItemAttrs>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("InlineSdtListItemAttrs",
       json::field(&R::displayText, "displayText").may_be_left_off(),
@@ -33,7 +33,7 @@ auto describe_json(Tag) {
 
 // The keys here are the ones match_sdt_widget_field gives, in the same order.
 template <std::same_as<json::type_tag<InlineSdtWidgetAttrs>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using W = json::described_t<Tag>;
   return json::record<W>("InlineSdtWidgetAttrs",
       json::field(&W::kind, "kind"),

@@ -9,7 +9,7 @@
 namespace qmd::display {
 
 template <std::same_as<json::type_tag<DisplayBounds>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using B = json::described_t<Tag>;
   return json::record<B>("DisplayBounds",
       json::field(&B::x, "x"), json::field(&B::y, "y"), json::field(&B::width, "width"),
@@ -17,21 +17,21 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<PageBorderSide>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = json::described_t<Tag>;
   return json::record<S>("PageBorderSide",
       json::field(&S::width, "width"), json::field(&S::color, "color"), json::field(&S::style, "style"));
 }
 
 template <std::same_as<json::type_tag<PageBorderZOrder>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::string_enum<R>("PageBorderZOrder",
       {{R::front, "front"}, {R::back, "back"}}).expected_value_refused_when_direct();
 }
 
 template <std::same_as<json::type_tag<PageBorderPrimitive>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using P = json::described_t<Tag>;
   return json::record<P>("PageBorderPrimitive",
       json::field(&P::x, "x"), json::field(&P::y, "y"), json::field(&P::w, "w"), json::field(&P::h, "h"),
@@ -43,14 +43,14 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<HfRegionKind>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::string_enum<R>("HfRegionKind",
       {{R::header, "header"}, {R::footer, "footer"}}).expected_value_refused_when_direct();
 }
 
 template <std::same_as<json::type_tag<HfRegion>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using H = json::described_t<Tag>;
   return json::record<H>("HfRegion",
       json::field(&H::rId, "rId"), json::field(&H::kind, "kind"), json::field(&H::y, "y"),
@@ -58,7 +58,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<NoteRegionNote>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using N = json::described_t<Tag>;
   return json::record<N>("NoteRegionNote",
       json::field(&N::id, "id").may_be_left_off(),
@@ -68,7 +68,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<NoteRegion>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using N = json::described_t<Tag>;
   return json::record<N>("NoteRegion",
       json::field(&N::kind, "kind").may_be_left_off(),
@@ -83,7 +83,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<DisplayPage>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using P = json::described_t<Tag>;
   return json::record<P>("DisplayPage",
       json::field(&P::pageIndex, "pageIndex"),
@@ -105,7 +105,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<DisplayListRecords>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using L = json::described_t<Tag>;
   return json::record<L>("DisplayList",
       json::field(&L::contractVersion, "contractVersion").may_be_left_off(),

@@ -9,7 +9,7 @@
 namespace qmd::display {
 
 template <std::same_as<json::type_tag<TextRunPrimitive>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using T = json::described_t<Tag>;
   return json::record<T>("TextRunPrimitive",
       json::field(&T::text, "text"),
@@ -35,7 +35,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<PlacedGlyph>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using G = json::described_t<Tag>;
   return json::record<G>("PlacedGlyph",
       json::field(&G::id, "id"),
@@ -48,7 +48,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<GlyphRunPrimitive>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using G = json::described_t<Tag>;
   return json::record<G>("GlyphRunPrimitive",
       json::field(&G::fontId, "fontId"),
@@ -72,7 +72,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<RectPrimitive>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("RectPrimitive",
       json::field(&R::x, "x"), json::field(&R::y, "y"), json::field(&R::w, "w"), json::field(&R::h, "h"),
@@ -80,7 +80,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<LinePrimitive>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using L = json::described_t<Tag>;
   return json::record<L>("LinePrimitive",
       json::field(&L::x1, "x1"), json::field(&L::y1, "y1"), json::field(&L::x2, "x2"), json::field(&L::y2, "y2"),
@@ -95,7 +95,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ImagePrimitive>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using I = json::described_t<Tag>;
   return json::record<I>("ImagePrimitive",
       json::field(&I::relId, "relId"),
@@ -109,7 +109,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ShapePrimitive>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = json::described_t<Tag>;
   return json::record<S>("ShapePrimitive",
       json::field(&S::x, "x"), json::field(&S::y, "y"), json::field(&S::w, "w"), json::field(&S::h, "h"),
@@ -121,7 +121,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<DecorationKind>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using K = json::described_t<Tag>;
   return json::string_enum<K>("DecorationKind",
       {{K::underline, "underline"}, {K::strike, "strike"}, {K::highlight, "highlight"},
@@ -129,7 +129,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<DecorationPrimitive>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using D = json::described_t<Tag>;
   return json::record<D>("DecorationPrimitive",
       json::field(&D::deco, "deco"),

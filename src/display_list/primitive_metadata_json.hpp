@@ -24,14 +24,14 @@ namespace qmd::display {
       json::field(&M::noteRef, "noteRef"), json::field(&M::revision, "revision")
 
 template <std::same_as<json::type_tag<LeadingMetadata>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using M = json::described_t<Tag>;
   return json::record<M>("LeadingMetadata", QMD_LEADING_METADATA_FIELDS(M));
 }
 
 // Keys in the order the reader matches and the writer emits them.
 template <std::same_as<json::type_tag<PrimitiveMetadata>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using M = json::described_t<Tag>;
   return json::record<M>("PrimitiveMetadata",
       QMD_LEADING_METADATA_FIELDS(M),

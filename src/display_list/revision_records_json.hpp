@@ -9,14 +9,14 @@
 namespace qmd::display {
 
 template <std::same_as<json::type_tag<RevisionKind>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::string_enum<R>("RevisionKind", {{R::ins, "ins"}, {R::del, "del"}})
       .empty_map_taken_as_unit_when_buffered();
 }
 
 template <std::same_as<json::type_tag<Revision>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Revision",
       json::field(&R::author, "author"),
@@ -26,21 +26,21 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<StructuralRevisionScope>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = json::described_t<Tag>;
   return json::string_enum<S>("StructuralRevisionScope",
       {{S::pmark, "pmark"}, {S::table, "table"}, {S::row, "row"}, {S::cell, "cell"}}).empty_map_taken_as_unit_when_buffered();
 }
 
 template <std::same_as<json::type_tag<StructuralRevisionKind>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using K = json::described_t<Tag>;
   return json::string_enum<K>("StructuralRevisionKind", {{K::ins, "ins"}, {K::del, "del"}, {K::merge, "merge"}})
       .empty_map_taken_as_unit_when_buffered();
 }
 
 template <std::same_as<json::type_tag<StructuralRevision>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("StructuralRevision",
       json::field(&R::scope, "scope"),
@@ -53,7 +53,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<FieldMetadata>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("FieldMetadata",
       json::field(&R::category, "category").may_be_left_off(),
@@ -62,7 +62,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<NoteRefMetadata>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("NoteRefMetadata",
       json::field(&R::kind, "kind").may_be_left_off(),

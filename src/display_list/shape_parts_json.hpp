@@ -11,26 +11,26 @@ namespace qmd::display {
 // The alternatives are named as the command's kinds are named in refusals ("expected struct
 // variant ShapePathCommand::Line with 2 elements").
 template <std::same_as<json::type_tag<ShapeMove>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant ShapePathCommand::Move",
       json::field(&R::x, "x"), json::field(&R::y, "y"));
 }
 template <std::same_as<json::type_tag<ShapeLine>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant ShapePathCommand::Line",
       json::field(&R::x, "x"), json::field(&R::y, "y"));
 }
 template <std::same_as<json::type_tag<ShapeQuad>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant ShapePathCommand::Quad",
       json::field(&R::cpx, "cpx"), json::field(&R::cpy, "cpy"),
       json::field(&R::x, "x"), json::field(&R::y, "y"));
 }
 template <std::same_as<json::type_tag<ShapeCubic>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant ShapePathCommand::Cubic",
       json::field(&R::cp1x, "cp1x"), json::field(&R::cp1y, "cp1y"),
@@ -38,14 +38,14 @@ auto describe_json(Tag) {
       json::field(&R::x, "x"), json::field(&R::y, "y"));
 }
 template <std::same_as<json::type_tag<ShapeClose>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant ShapePathCommand::Close");
 }
 // A command inside a primitive (or any union's content) may name its kind by position, 0 to 4;
 // one read straight from a value, as the inline shape a paragraph painter reads again, by name.
 template <std::same_as<json::type_tag<ShapePathCommand>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("ShapePathCommand", "type",
       json::variant<ShapeMove>("move"), json::variant<ShapeLine>("line"), json::variant<ShapeQuad>("quad"),
@@ -53,7 +53,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ShapeStrokePrimitive>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ShapeStrokePrimitive",
       json::field(&R::color, "color"),
@@ -62,7 +62,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ShapeTransformPrimitive>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ShapeTransformPrimitive",
       json::field(&R::rotation, "rotation").may_be_left_off(),
@@ -71,7 +71,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Crop>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Crop",
       json::field(&R::top, "top"), json::field(&R::right, "right"),
@@ -79,7 +79,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<BorderLineStyle>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = json::described_t<Tag>;
   return json::string_enum<S>("BorderLineStyle",
       {{S::solid, "solid"}, {S::double_, "double"}, {S::dotted, "dotted"}, {S::dashed, "dashed"},
@@ -90,7 +90,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<LineRole>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::string_enum<R>("LineRole",
       {{R::border, "border"}, {R::table_border, "table-border"},
@@ -98,7 +98,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<BorderOwner>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::string_enum<R>("BorderOwner",
       {{R::cell, "cell"}, {R::fragment, "fragment"}, {R::paragraph, "paragraph"},

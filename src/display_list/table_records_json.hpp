@@ -9,7 +9,7 @@
 namespace qmd::display {
 
 template <std::same_as<json::type_tag<TableMetadata>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using T = json::described_t<Tag>;
   return json::record<T>("TableMetadata",
       json::field(&T::tableId, "tableId"),
@@ -24,7 +24,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TableCellRef>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using C = json::described_t<Tag>;
   return json::record<C>("TableCellRef",
       json::field(&C::row, "row"),
@@ -44,7 +44,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ContentFrame>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ContentFrame",
       json::field(&R::x, "x").may_be_left_off(),

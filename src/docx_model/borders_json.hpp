@@ -9,7 +9,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<BorderSpec>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("BorderSpec",
       json::field(&R::style, "style"),
@@ -21,7 +21,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Borders>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Borders",
       json::field(&R::top, "top"),

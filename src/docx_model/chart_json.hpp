@@ -40,7 +40,7 @@ struct Codec<docx::ChartNumbers> : ListCodec<docx::ChartNumbers> {
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ChartSeries>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = json::described_t<Tag>;
   return json::record<S>("ChartSeries",
       json::field(&S::name, "name"),
@@ -64,7 +64,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ChartAxis>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using A = json::described_t<Tag>;
   return json::record<A>("ChartAxis",
       json::field(&A::id, "id"),
@@ -96,7 +96,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ChartPlotGroup>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using G = json::described_t<Tag>;
   return json::record<G>("ChartPlotGroup",
       json::field(&G::chart_type, "chartType"),
@@ -121,7 +121,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ChartAxes>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ChartAxes",
       json::field(&R::category, "category"),
@@ -129,7 +129,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ChartLegend>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using L = json::described_t<Tag>;
   return json::record<L>("ChartLegend",
       json::field(&L::position, "position"),
@@ -139,7 +139,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Chart>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using C = json::described_t<Tag>;
   return json::record<C>("Chart",
       json::field(&C::type, "type"),

@@ -8,7 +8,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ChartLine>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ChartLine",
       json::field(&R::none, "none"),
@@ -17,7 +17,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ChartMarker>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ChartMarker",
       json::field(&R::symbol, "symbol"),
@@ -26,7 +26,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ChartTextProperties>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using T = json::described_t<Tag>;
   return json::record<T>("ChartTextProperties",
       json::field(&T::font, "font").may_be_left_off(),
@@ -38,7 +38,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ChartLabelRun>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::single_key_union<R>("ChartLabelRun",
       json::variant<std::string>("text"),
@@ -46,7 +46,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ChartDataLabels>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using L = json::described_t<Tag>;
   return json::record<L>("ChartDataLabels",
       json::field(&L::deleted, "delete").may_be_left_off(),
@@ -64,7 +64,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ChartPointLabel>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using P = json::described_t<Tag>;
   return json::record<P>("ChartPointLabel",
       json::field(&P::index, "index").may_be_left_off(),
@@ -74,7 +74,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ChartPoint>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ChartPoint",
       json::field(&R::index, "index"),

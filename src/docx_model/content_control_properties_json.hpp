@@ -10,7 +10,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<SdtListItem>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("SdtListItem",
       json::field(&R::display_text, "displayText"),
@@ -18,7 +18,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<SdtDateState>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using D = json::described_t<Tag>;
   return json::record<D>("SdtDateState",
       json::field(&D::full_date, "fullDate"),
@@ -29,7 +29,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<SdtCheckboxGlyph>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("SdtCheckboxGlyph",
       json::field(&R::value, "value"),
@@ -37,7 +37,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<SdtGalleryState>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("SdtGalleryState",
       json::field(&R::gallery, "gallery"),
@@ -46,7 +46,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<SdtControlState>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = json::described_t<Tag>;
   return json::record<S>("SdtControlState",
       json::field(&S::value, "value"),
@@ -58,7 +58,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<SdtDataBinding>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("SdtDataBinding",
       json::field(&R::xpath, "xpath"),
@@ -67,7 +67,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<SdtProperties>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = json::described_t<Tag>;
   return json::record<S>("SdtProperties",
       json::field(&S::sdt_type, "sdtType"),

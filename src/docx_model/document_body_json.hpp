@@ -11,7 +11,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<Comment>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using C = json::described_t<Tag>;
   return json::record<C>("Comment",
       json::field(&C::id, "id"),
@@ -31,7 +31,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<SectionContentRange>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = json::described_t<Tag>;
   return json::record<S>("SectionContentRange",
       json::field(&S::id, "id"),
@@ -41,7 +41,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Section>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Section",
       json::field(&R::id, "id"),
@@ -50,7 +50,7 @@ auto describe_json(Tag) {
 }
 
 template <class SectionT>
-auto describe_json(json::type_tag<BasicDocumentBody<SectionT>>) {
+constexpr auto describe_json(json::type_tag<BasicDocumentBody<SectionT>>) {
   using B = BasicDocumentBody<SectionT>;
   return json::record<B>("DocumentBody",
       json::field(&B::content, "content"),

@@ -9,7 +9,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ThemeFontLanguages>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ThemeFontLanguages",
       json::field(&R::east_asia, "eastAsia"),
@@ -17,7 +17,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<CompatibilityFlags>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("CompatibilityFlags",
       json::field(&R::compatibility_mode, "compatibilityMode"),
@@ -29,7 +29,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<RevisionView>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("RevisionView",
       json::field(&R::markup, "markup"),
@@ -39,7 +39,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<DocumentSettings>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("DocumentSettings",
       json::field(&R::default_tab_stop, "defaultTabStop"),

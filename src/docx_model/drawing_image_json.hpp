@@ -10,7 +10,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ImageSize>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ImageSize",
       json::field(&R::width, "width"),
@@ -18,7 +18,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ImagePadding>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ImagePadding",
       json::field(&R::top, "top"),
@@ -28,7 +28,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ImageCrop>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ImageCrop",
       json::field(&R::left, "left"),
@@ -38,7 +38,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ImageEffect>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ImageEffect",
       json::field(&R::kind, "kind"),
@@ -49,7 +49,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ImageEffects>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ImageEffects",
       json::field(&R::brightness, "brightness"),
@@ -59,7 +59,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ImageRotationBounds>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ImageRotationBounds",
       json::field(&R::width, "width"),
@@ -69,7 +69,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ImageHyperlink>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ImageHyperlink",
       json::field(&R::href, "href"),
@@ -81,7 +81,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<OptionalPoint>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("OptionalPoint",
       json::field(&R::x, "x"),
@@ -89,7 +89,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<PositionAxis>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("PositionAxis",
       json::field(&R::relative_to, "relativeTo"),
@@ -99,7 +99,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ImagePosition>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ImagePosition",
       json::field(&R::use_simple_pos, "useSimplePos"),
@@ -113,7 +113,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ImageWrapPoint>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ImageWrapPoint",
       json::field(&R::x, "x"),
@@ -121,7 +121,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ImageWrap>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ImageWrap",
       json::field(&R::type, "type"),
@@ -134,7 +134,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Transform2D>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Transform2D",
       json::field(&R::rotation, "rotation"),
@@ -143,7 +143,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<GradientStop>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("GradientStop",
       json::field(&R::position, "position"),
@@ -151,7 +151,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<GradientFill>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("GradientFill",
       json::field(&R::type, "type"),
@@ -160,7 +160,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ShapeFill>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ShapeFill",
       json::field(&R::type, "type"),
@@ -169,7 +169,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<LineEnd>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("LineEnd",
       json::field(&R::type, "type"),
@@ -178,7 +178,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ShapeOutline>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ShapeOutline",
       json::field(&R::width, "width"),
@@ -192,7 +192,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Image>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Image",
       json::field(&R::type, "type"),
@@ -225,7 +225,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<HorizontalRule>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("HorizontalRule",
       json::field(&R::width, "width").null_when_absent(),

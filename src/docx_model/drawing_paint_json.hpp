@@ -11,7 +11,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<RelativeRect>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("RelativeRect",
       json::field(&R::left, "left"),
@@ -21,7 +21,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<PaintStop>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("PaintStop",
       json::field(&R::position, "position"),
@@ -29,7 +29,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<PictureTile>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("PictureTile",
       json::field(&R::offset_x, "offsetX"),
@@ -41,7 +41,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ShapeFillPaint>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using P = json::described_t<Tag>;
   return json::record<P>("ShapeFillPaint",
       json::field(&P::kind, "kind"),
@@ -66,7 +66,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<StrokeEnd>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("StrokeEnd",
       json::field(&R::type, "type"),
@@ -75,7 +75,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ShapeStrokePaint>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = json::described_t<Tag>;
   return json::record<S>("ShapeStrokePaint",
       json::field(&S::fill, "fill"),

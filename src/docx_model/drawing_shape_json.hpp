@@ -12,7 +12,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<PathMoveTo>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant GeometryPathCommand::Move",
       json::field(&R::x, "x"),
@@ -20,7 +20,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<PathLineTo>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant GeometryPathCommand::Line",
       json::field(&R::x, "x"),
@@ -28,7 +28,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<PathQuadTo>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant GeometryPathCommand::Quad",
       json::field(&R::cpx, "cpx"),
@@ -38,7 +38,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<PathCubicTo>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant GeometryPathCommand::Cubic",
       json::field(&R::cp1x, "cp1x"),
@@ -50,13 +50,13 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<PathClose>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant GeometryPathCommand::Close");
 }
 
 template <std::same_as<json::type_tag<GeometryPathCommand>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("GeometryPathCommand", "type",
       json::variant<PathMoveTo>("move"),
@@ -67,7 +67,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ShapeTextBody>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using B = json::described_t<Tag>;
   return json::record<B>("ShapeTextBody",
       json::field(&B::vertical, "vertical"),
@@ -80,7 +80,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ShapeTextBodyProperties>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using B = json::described_t<Tag>;
   return json::record<B>("ShapeTextBodyProperties",
       json::field(&B::vertical, "vertical"),
@@ -102,7 +102,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ShapeEffect>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ShapeEffect",
       json::field(&R::kind, "kind"),
@@ -116,7 +116,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ShapeOffset>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ShapeOffset",
       json::field(&R::x, "x"),
@@ -124,7 +124,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<SceneTransform>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using T = json::described_t<Tag>;
   return json::record<T>("SceneTransform",
       json::field(&T::offset_x, "offsetX"),
@@ -141,7 +141,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<DrawingSceneNode>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using N = json::described_t<Tag>;
   return json::record<N>("DrawingSceneNode",
       json::field(&N::kind, "kind"),
@@ -156,7 +156,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<DrawingScene>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("DrawingScene",
       json::field(&R::version, "version"),
@@ -168,7 +168,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Shape>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Shape",
       json::field(&R::type, "type"),

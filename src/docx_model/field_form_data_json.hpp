@@ -8,7 +8,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<FieldFormData>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using F = json::described_t<Tag>;
   return json::record<F>("FieldFormData",
       json::field(&F::name, "name"),

@@ -8,7 +8,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<EmbeddedFontReference>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("EmbeddedFontReference",
       json::field(&R::rel_id, "relId"),
@@ -17,7 +17,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<FontTableEntry>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("FontTableEntry",
       json::field(&R::name, "name"),
@@ -33,7 +33,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<FontTable>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("FontTable", json::field(&R::fonts, "fonts"));
 }

@@ -10,13 +10,13 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ContentPosition>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ContentPosition", json::field(&R::offset, "offset"));
 }
 
 template <std::same_as<json::type_tag<BookmarkStart>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using B = json::described_t<Tag>;
   return json::record<B>("BookmarkStart",
       json::field(&B::type, "type"),
@@ -28,7 +28,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<BookmarkEnd>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("BookmarkEnd",
       json::field(&R::type, "type"),
@@ -37,7 +37,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<MathEquation>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("MathEquation",
       json::field(&R::type, "type"),
@@ -47,7 +47,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<RawInlineXml>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("RawInlineXml",
       json::field(&R::type, "type"),
@@ -56,7 +56,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<RangeStart>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("RangeStart",
       json::field(&R::type, "type"),
@@ -65,7 +65,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<RangeEnd>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("RangeEnd",
       json::field(&R::type, "type"),
@@ -73,7 +73,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<CommentRange>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("CommentRange",
       json::field(&R::type, "type"),

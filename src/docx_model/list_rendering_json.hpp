@@ -9,7 +9,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ListRendering>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using L = json::described_t<Tag>;
   return json::record<L>("ListRendering",
       json::field(&L::marker, "marker"),

@@ -8,7 +8,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<NoteSeparatorReference>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("NoteSeparatorReference",
       json::field(&R::kind, "kind"),
@@ -16,7 +16,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<NoteProperties>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("NoteProperties",
       json::field(&R::position, "position"),

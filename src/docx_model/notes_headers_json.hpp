@@ -12,7 +12,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<Note>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Note",
       json::field(&R::type, "type"),
@@ -25,7 +25,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<HeaderFooter>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("HeaderFooter",
       json::field(&R::type, "type"),

@@ -11,7 +11,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<LegacyLevel>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("LegacyLevel",
       json::field(&R::legacy, "legacy"),
@@ -20,7 +20,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ListLevel>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ListLevel",
       json::field(&R::ilvl, "ilvl"),
@@ -37,7 +37,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<LevelOverride>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("LevelOverride",
       json::field(&R::ilvl, "ilvl"),
@@ -46,7 +46,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<AbstractNumbering>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("AbstractNumbering",
       json::field(&R::abstract_num_id, "abstractNumId"),
@@ -58,7 +58,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<NumberingInstance>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("NumberingInstance",
       json::field(&R::num_id, "numId"),
@@ -67,7 +67,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<NumberingDefinitions>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("NumberingDefinitions",
       json::field(&R::abstract_nums, "abstractNums"),

@@ -13,7 +13,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ParagraphFormatting>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using P = json::described_t<Tag>;
   return json::record<P>("ParagraphFormatting",
       json::field(&P::alignment, "alignment"),

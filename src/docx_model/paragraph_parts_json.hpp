@@ -8,7 +8,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<TabStop>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TabStop",
       json::field(&R::position, "position"),
@@ -17,7 +17,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<SpacingExplicit>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("SpacingExplicit",
       json::field(&R::before, "before"),
@@ -25,7 +25,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ParagraphFrame>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ParagraphFrame",
       json::field(&R::width, "width"),
@@ -40,7 +40,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<NumberingProperties>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("NumberingProperties",
       json::field(&R::num_id, "numId"),

@@ -19,7 +19,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<DocumentPackage>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using P = json::described_t<Tag>;
   return json::record<P>("DocumentPackage",
       json::field(&P::document, "document"),
@@ -40,7 +40,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ParsedDocument>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using D = json::described_t<Tag>;
   return json::record<D>("ParsedDocument",
       json::field(&D::package, "package"),

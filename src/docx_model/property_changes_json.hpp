@@ -12,7 +12,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ParagraphPropertyChange>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ParagraphPropertyChange",
       json::field(&R::type, "type"),
@@ -23,7 +23,7 @@ auto describe_json(Tag) {
 
 namespace detail {
 template <class C>
-auto describe_formatting_change(std::string_view name) {
+constexpr auto describe_formatting_change(std::string_view name) {
   return json::record<C>(name,
       json::field(&C::type, "type"),
       json::field(&C::info, "info"),
@@ -33,22 +33,22 @@ auto describe_formatting_change(std::string_view name) {
 }  // namespace detail
 
 template <std::same_as<json::type_tag<TablePropertyChange>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   return detail::describe_formatting_change<json::described_t<Tag>>("TablePropertyChange");
 }
 
 template <std::same_as<json::type_tag<TableRowPropertyChange>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   return detail::describe_formatting_change<json::described_t<Tag>>("TableRowPropertyChange");
 }
 
 template <std::same_as<json::type_tag<TableCellPropertyChange>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   return detail::describe_formatting_change<json::described_t<Tag>>("TableCellPropertyChange");
 }
 
 template <std::same_as<json::type_tag<TableStructuralChangeInfo>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TableStructuralChangeInfo",
       json::field(&R::type, "type"),

@@ -12,7 +12,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ConditionalFormatStyle>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ConditionalFormatStyle",
       json::field(&R::first_row, "firstRow"),
@@ -30,7 +30,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TableRowFormatting>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TableRowFormatting",
       json::field(&R::height, "height"),
@@ -47,7 +47,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TableCellFormatting>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TableCellFormatting",
       json::field(&R::width, "width"),

@@ -8,7 +8,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ColorValue>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ColorValue",
       json::field(&R::rgb, "rgb"),
@@ -23,7 +23,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ShadingProperties>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ShadingProperties",
       json::field(&R::color, "color"),
@@ -32,7 +32,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<FontFamily>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("FontFamily",
       json::field(&R::ascii, "ascii"),
@@ -47,7 +47,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<RunLanguage>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("RunLanguage",
       json::field(&R::latin, "latin"),
@@ -56,7 +56,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<UnderlineValue>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("UnderlineValue",
       json::field(&R::style, "style"),

@@ -20,7 +20,7 @@ struct Codec<docx::InlineList<T, N>> : ListCodec<docx::InlineList<T, N>> {};
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<TextItem>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>(kRunContentRecordNames[0],
       json::field(&R::text, "text"),
@@ -28,12 +28,12 @@ auto describe_json(Tag) {
 }
 
 template <size_t Index>
-auto describe_json(json::type_tag<MarkItem<Index>>) {
+constexpr auto describe_json(json::type_tag<MarkItem<Index>>) {
   return json::record<MarkItem<Index>>(kRunContentRecordNames[Index]);
 }
 
 template <std::same_as<json::type_tag<BreakItem>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>(kRunContentRecordNames[2],
       json::field(&R::break_type, "breakType"),
@@ -41,7 +41,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<SymbolItem>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>(kRunContentRecordNames[3],
       json::field(&R::font, "font"),
@@ -49,7 +49,7 @@ auto describe_json(Tag) {
 }
 
 template <size_t Index>
-auto describe_json(json::type_tag<NoteReferenceItem<Index>>) {
+constexpr auto describe_json(json::type_tag<NoteReferenceItem<Index>>) {
   using N = NoteReferenceItem<Index>;
   return json::record<N>(kRunContentRecordNames[Index],
       json::field(&N::id, "id"),
@@ -57,14 +57,14 @@ auto describe_json(json::type_tag<NoteReferenceItem<Index>>) {
 }
 
 template <std::same_as<json::type_tag<CommentReferenceItem>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>(kRunContentRecordNames[10],
       json::field(&R::id, "id"));
 }
 
 template <std::same_as<json::type_tag<FieldCharItem>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using F = json::described_t<Tag>;
   return json::record<F>(kRunContentRecordNames[11],
       json::field(&F::char_type, "charType"),
@@ -74,38 +74,38 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<InstrTextItem>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>(kRunContentRecordNames[12], json::field(&R::text, "text"));
 }
 
 template <std::same_as<json::type_tag<DrawingItem>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>(kRunContentRecordNames[15], json::field(&R::image, "image"));
 }
 
 template <std::same_as<json::type_tag<ShapeItem>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>(kRunContentRecordNames[16], json::field(&R::shape, "shape"));
 }
 
 template <std::same_as<json::type_tag<HorizontalRuleItem>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>(kRunContentRecordNames[17],
       json::field(&R::rule, "rule"));
 }
 
 template <std::same_as<json::type_tag<ChartRunItem>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>(kRunContentRecordNames[18], json::field(&R::chart, "chart"));
 }
 
 template <std::same_as<json::type_tag<OpaqueDrawingItem>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>(kRunContentRecordNames[19],
       json::field(&R::kind, "kind"),
@@ -113,7 +113,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<RunContent>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   const auto& t = kRunContentTags;
   return json::tagged_union<R>("RunContent", "type",
@@ -130,7 +130,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Run>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Run",
       json::field(&R::type, "type"),

@@ -9,7 +9,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<PropertyChangeInfo>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("PropertyChangeInfo",
       json::field(&R::id, "id"),
@@ -19,14 +19,14 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<RunPropertyChangeKind>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::string_enum<R>(
       "RunPropertyChangeKind", {{R::run_property_change, "runPropertyChange"}});
 }
 
 template <std::same_as<json::type_tag<RunPropertyChange>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("RunPropertyChange",
       json::field(&R::type, "type"),

@@ -10,7 +10,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<Column>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Column",
       json::field(&R::width, "width"),
@@ -18,7 +18,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<LineNumbering>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("LineNumbering",
       json::field(&R::start, "start"),
@@ -28,7 +28,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<DocumentGrid>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("DocumentGrid",
       json::field(&R::type, "type"),
@@ -37,7 +37,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<PageNumberingProperties>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("PageNumberingProperties",
       json::field(&R::start, "start"),
@@ -47,7 +47,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<PageBorders>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("PageBorders",
       json::field(&R::top, "top"),
@@ -60,7 +60,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<SectionBackground>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("SectionBackground",
       json::field(&R::color, "color"),
@@ -70,7 +70,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<StoryReference>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("StoryReference",
       json::field(&R::type, "type"),

@@ -10,7 +10,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<SectionProperties>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("SectionProperties",
       json::field(&R::section_id, "sectionId"),

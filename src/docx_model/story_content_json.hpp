@@ -22,7 +22,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<StructuredFieldContent>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("StructuredFieldContent",
       json::field(&R::inline_nodes, "inline"),
@@ -30,7 +30,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<StructuredFieldTree>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using T = json::described_t<Tag>;
   return json::record<T>("StructuredFieldTree",
       json::field(&T::version, "version"),
@@ -41,7 +41,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<SimpleField>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using F = json::described_t<Tag>;
   return json::record<F>("SimpleField",
       json::field(&F::type, "type"),
@@ -55,7 +55,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ComplexField>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using F = json::described_t<Tag>;
   return json::record<F>("ComplexField",
       json::field(&F::type, "type"),
@@ -72,7 +72,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Hyperlink>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using H = json::described_t<Tag>;
   return json::record<H>("Hyperlink",
       json::field(&H::type, "type"),
@@ -88,7 +88,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<InlineSdt>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("InlineSdt",
       json::field(&R::type, "type"),
@@ -97,7 +97,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<InlineNode>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::untagged<R>("InlineNode",
       json::variant<Run>(), json::variant<Boxed<Hyperlink>>(), json::variant<BookmarkStart>(),
@@ -106,7 +106,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TrackedInline>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TrackedInline",
       json::field(&R::type, "type"),
@@ -115,7 +115,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Paragraph>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using P = json::described_t<Tag>;
   return json::record<P>("Paragraph",
       json::field(&P::type, "type"),
@@ -136,7 +136,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<BlockSdt>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("BlockSdt",
       json::field(&R::type, "type"),
@@ -145,7 +145,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TableCell>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using C = json::described_t<Tag>;
   return json::record<C>("TableCell",
       json::field(&C::type, "type"),
@@ -156,7 +156,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TableRow>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TableRow",
       json::field(&R::type, "type"),
@@ -167,7 +167,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Table>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using T = json::described_t<Tag>;
   return json::record<T>("Table",
       json::field(&T::type, "type"),

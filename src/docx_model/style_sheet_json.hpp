@@ -12,7 +12,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<TableStyleConditionalFormatting>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using T = json::described_t<Tag>;
   return json::record<T>("TableStyleConditionalFormatting",
       json::field(&T::type, "type"),
@@ -24,7 +24,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Style>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Style",
       json::field(&R::style_id, "styleId"),
@@ -49,7 +49,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<DocumentDefaults>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("DocumentDefaults",
       json::field(&R::r_pr, "rPr"),
@@ -57,7 +57,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<LatentStyles>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("LatentStyles",
       json::field(&R::def_locked_state, "defLockedState"),
@@ -69,7 +69,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<StyleSheet>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("StyleSheet",
       json::field(&R::doc_defaults, "docDefaults"),

@@ -11,7 +11,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<TableMeasurement>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TableMeasurement",
       json::field(&R::value, "value"),
@@ -19,7 +19,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<CellMargins>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("CellMargins",
       json::field(&R::top, "top"),
@@ -31,7 +31,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TableLook>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TableLook",
       json::field(&R::first_column, "firstColumn"),
@@ -44,7 +44,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<FloatingTableProperties>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("FloatingTableProperties",
       json::field(&R::horz_anchor, "horzAnchor"),
@@ -60,7 +60,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TableFormatting>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TableFormatting",
       json::field(&R::width, "width"),

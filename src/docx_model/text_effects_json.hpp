@@ -8,7 +8,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<TextGlow>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TextGlow",
       json::field(&R::color, "color"),
@@ -16,7 +16,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TextShadow>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TextShadow",
       json::field(&R::color, "color"),
@@ -26,7 +26,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TextReflection>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TextReflection",
       json::field(&R::blur_radius, "blurRadius"),
@@ -37,7 +37,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TextGradientStop>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TextGradientStop",
       json::field(&R::position, "position"),
@@ -45,7 +45,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TextFill>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TextFill",
       json::field(&R::kind, "kind"),
@@ -55,7 +55,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TextOutline>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TextOutline",
       json::field(&R::color, "color"),
@@ -65,7 +65,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TextModernEffects>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TextModernEffects",
       json::field(&R::glow, "glow"),

@@ -11,7 +11,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<TextFormatting>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using F = json::described_t<Tag>;
   return json::record<F>("TextFormatting",
       json::field(&F::bold, "bold"),

@@ -38,7 +38,7 @@ struct Codec<docx::OrderedStringMap> {
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ThemeColorScheme>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = json::described_t<Tag>;
   return json::record<S>("ThemeColorScheme",
       json::field(&S::dk1, "dk1"), json::field(&S::lt1, "lt1"),
@@ -50,7 +50,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ThemeFonts>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ThemeFonts",
       json::field(&R::latin, "latin"),
@@ -60,7 +60,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ThemeFontScheme>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ThemeFontScheme",
       json::field(&R::major_font, "majorFont"),
@@ -68,7 +68,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Theme>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Theme",
       json::field(&R::name, "name"),

@@ -9,7 +9,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<TrackedChangeInfo>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TrackedChangeInfo",
       json::field(&R::id, "id"),

@@ -8,7 +8,7 @@
 namespace qmd::docx {
 
 template <std::same_as<json::type_tag<TextWatermark>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TextWatermark",
       json::field(&R::text, "text"),
@@ -20,7 +20,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<PictureWatermark>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("PictureWatermark",
       json::field(&R::rel_id, "relId"),
@@ -34,7 +34,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Watermark>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("Watermark", "kind",
       json::variant<TextWatermark>("text"),

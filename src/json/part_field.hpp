@@ -41,12 +41,19 @@ constexpr PartField<R, P, T> part_field(P R::*part, T P::*member, std::string_vi
   return PartField<R, P, T>{part, field(member, key), key};
 }
 
-// The part's member's entry, measured from the record that holds the part.
+// The part's member's entry, placed from the record that holds the part (found by the lowering
+// through the field's namespace).
 template <class R, class P, class T>
-void field_entry(FieldEntry& e, const R& probe, const PartField<R, P, T>& f) {
-  const P& held = probe.*f.part;
-  detail::field_entry(e, held, f.inner);
-  e.offset += static_cast<size_t>(reinterpret_cast<const char*>(&held) - reinterpret_cast<const char*>(&probe));
+constexpr FieldEntry seed_entry(const PartField<R, P, T>& f) {
+  return detail::seed_entry(f.inner);
+}
+template <class R, class P, class T>
+size_t entry_offset(const PartField<R, P, T>& f) {
+  return detail::member_offset(f.part) + detail::member_offset(f.inner.member);
+}
+template <class R, class P, class T>
+constexpr auto maker_of(const PartField<R, P, T>& f) {
+  return f.inner.made_by;
 }
 
 namespace detail {

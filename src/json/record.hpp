@@ -17,16 +17,20 @@
 //     std::optional<ColorValue> color;    // optional: left out when absent, null reads as absent
 //   };
 //   template <std::same_as<json::type_tag<UnderlineValue>> Tag>
-//   auto describe_json(Tag) {
+//   constexpr auto describe_json(Tag) {
 //     using U = json::described_t<Tag>;
 //     return json::record<U>("UnderlineValue",
 //         json::field(&U::style, "style"),
 //         json::field(&U::color, "color"));
 //   }
 //
+// A description is a constant (json::kDescription<T>), so `describe_json` is constexpr and may
+// call only what a constant may: the lowering then copies each member's entry from a table built
+// while compiling instead of compiling the code that builds it.
 // The template form keeps a description uncompiled until a codec asks for it: a header of a
 // hundred descriptions then costs the units that include it little more than its parse (the plain
-// `inline auto describe_json(json::type_tag<T>)` form works alike, compiled in every includer).
+// `inline constexpr auto describe_json(json::type_tag<T>)` form works alike, compiled in every
+// includer).
 // That holds only while the body names its type through the tag (json::described_t<Tag>): a body
 // that names the type itself is compiled where it is parsed.
 //
@@ -49,7 +53,7 @@
 // A union over std::variant (or a struct deriving from one, to give it a name):
 //
 //   using RunContent = std::variant<TextItem, TabItem, UnsupportedItem>;
-//   inline auto describe_json(json::type_tag<RunContent>) {
+//   inline constexpr auto describe_json(json::type_tag<RunContent>) {
 //     return json::tagged_union<RunContent>("RunContent", "type",   // tag key "type" or "kind"
 //         json::variant<TextItem>("text"),       // each alternative is a described record,
 //         json::variant<TabItem>("tab"),         // listed in the variant's order
@@ -71,7 +75,7 @@
 // gives on each path):
 //
 //   enum class BreakType { line, page, column };
-//   inline auto describe_json(json::type_tag<BreakType>) {
+//   inline constexpr auto describe_json(json::type_tag<BreakType>) {
 //     return json::string_enum<BreakType>("BreakType",
 //         {{BreakType::line, "line"}, {BreakType::page, "page"}, {BreakType::column, "column"}});
 //   }
@@ -91,6 +95,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cmath>
 #include <cstdlib>
 #include <concepts>
@@ -525,6 +531,7 @@ struct Field : FieldSettings {
   static constexpr bool is_flatten = false;
 
   T R::*member = nullptr;
+  T (*made_by)() = nullptr;  // the maker of .defaulted(make)
 
   // A missing key keeps the member's initial value, or make() when given; the
   // member may also be left off the end of the array form. Null is still read
@@ -537,10 +544,12 @@ struct Field : FieldSettings {
   }
   // The maker's assignment is named only here: every field's type compiling its assignment for a
   // maker no description gives was a twentieth of the code of a family's codecs.
+  // The maker is kept as its own type, so that a description stays a constant: the lowering
+  // hands it to the engine as a plain function pointer.
   constexpr Field defaulted(T (*make)()) const {
     Field f = defaulted();
     if (make) {
-      f.make_default = reinterpret_cast<void (*)()>(make);
+      f.made_by = make;
       f.assign_default = &detail::assign_made_default<T>;
     }
     return f;
@@ -690,7 +699,7 @@ struct RecordDescription {
   }
 
   // The key of member `i` in declaration order; empty for a flattened member.
-  std::string_view key_at(size_t i) const {
+  constexpr std::string_view key_at(size_t i) const {
     std::string_view found;
     size_t at = 0;
     fields.apply([&](const auto&... f) { ((at++ == i ? (void)(found = f.key) : (void)0), ...); });
@@ -740,11 +749,14 @@ concept DeclaresCodec = requires { json_codec(type_tag<T>{}); };
 template <class T>
 concept Described = DeclaresCodec<T> || requires { describe_json(type_tag<T>{}); };
 
-// The description of T, built once.
+// The description of T, a constant: every description is built while compiling, so no unit
+// that lowers or matches it runs (or compiles) code that builds it at first use.
 template <class T>
-const auto& description_of() {
-  static const auto d = describe_json(type_tag<T>{});
-  return d;
+inline constexpr auto kDescription = describe_json(type_tag<T>{});
+
+template <class T>
+constexpr const auto& description_of() {
+  return kDescription<T>;
 }
 
 template <class E, size_t N>
@@ -1086,25 +1098,39 @@ QMD_JSON_PLAIN_CODEC_TYPES(QMD_JSON_DECLARE_PLAIN_MEMBER)
 
 namespace detail {
 
-// Each member's entry is filled where it stands in the record's table, which starts zeroed, by one
-// function of the engine: built apart and copied in, every member of every record cost a cleared
-// temporary, its settings copied one by one and the whole entry copied again.
+// A member's place in its record, read from the member pointer itself, which under the Itanium
+// ABI that both compilers of this project follow is the member's offset: measured on a default
+// record instead, every record's lowering compiled the record's construction and destruction.
 template <class R, class T>
-void field_entry(FieldEntry& e, const R& probe, const Field<R, T>& f) {
-  fill_field_entry(e, f,
-                   static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*f.member)) -
-                                       reinterpret_cast<const char*>(&probe)),
-                   &codec_of<T>, &member_present<T>);
+size_t member_offset(T R::*member) {
+  static_assert(sizeof(member) == sizeof(std::ptrdiff_t), "a data member pointer is its member's offset");
+  return static_cast<size_t>(std::bit_cast<std::ptrdiff_t>(member));
+}
+
+// A member's entry as far as its description settles it, built while compiling: everything but
+// its offset (a member pointer gives its offset only at run time) and its maker.
+template <class R, class T>
+constexpr FieldEntry seed_entry(const Field<R, T>& f) {
+  FieldEntry e{};
+  e.key = f.key;
+  e.codec = &codec_of<T>;
+  e.present = &member_present<T>;
+  if (f.made_by) e.assign_default = f.assign_default;
+  e.presence = f.presence;
+  e.left_off = f.left_off;
+  e.absent_as_null = f.absent_as_null;
+  e.omit_empty = f.omit_empty;
+  return e;
 }
 
 template <class R, class T>
-void field_entry(FieldEntry& e, const R& probe, const FlattenField<R, T>& f) {
+constexpr FieldEntry seed_entry(const FlattenField<R, T>& f) {
   using Held = unboxed_t<T>;
   static_assert(is_record_description<std::remove_cvref_t<decltype(describe_json(type_tag<Held>{}))>>::value ||
                     is_union_description<std::remove_cvref_t<decltype(describe_json(type_tag<Held>{}))>>::value,
                 "only a record or a tagged union can be flattened");
-  e.offset = static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*f.member)) -
-                                 reinterpret_cast<const char*>(&probe));
+  FieldEntry e{};
+  e.key = f.key;
   e.codec = &codec_of<Held>;
   e.present = &member_present<T>;
   e.presence = Presence::defaulted;
@@ -1117,23 +1143,48 @@ void field_entry(FieldEntry& e, const R& probe, const FlattenField<R, T>& f) {
     e.box_fill = [](void* m) -> void* { return &static_cast<T*>(m)->emplace(); };
     e.box_empty = [](void* m) { static_cast<T*>(m)->reset(); };
   }
+  return e;
 }
+
+template <class R, class T>
+size_t entry_offset(const Field<R, T>& f) {
+  return member_offset(f.member);
+}
+template <class R, class T>
+size_t entry_offset(const FlattenField<R, T>& f) {
+  return member_offset(f.member);
+}
+template <class R, class T>
+constexpr auto maker_of(const Field<R, T>& f) {
+  return f.made_by;
+}
+template <class R, class T>
+constexpr auto maker_of(const FlattenField<R, T>&) {
+  return static_cast<T (*)()>(nullptr);
+}
+
+// Every member's seed of T's table, a constant the lowering copies.
+template <class T>
+inline constexpr auto kFieldSeeds = kDescription<T>.fields.apply(
+    [](const auto&... f) { return std::array<FieldEntry, sizeof...(f)>{seed_entry(f)...}; });
 
 template <class T, class R, class... F>
 struct LoweredCodec<T, RecordDescription<R, F...>> {
-  std::array<FieldEntry, sizeof...(F)> fields{};
+  std::array<FieldEntry, sizeof...(F)> fields = kFieldSeeds<T>;
   std::array<uint16_t, sizeof...(F)> settled{};
   std::string written_keys;  // every member's `,"key":`, which the entries view
   RecordTable table;
   TypeCodec codec;
 
+  // Only the members' offsets and makers are set here; the rest of each entry is the constant
+  // seed, and the rest of the table is the engine's work.
   LoweredCodec() {
     static_assert(sizeof...(F) <= UINT16_MAX, "a record's members are counted in 16 bits");
-    const auto& d = description_of<T>();
-    // Member offsets are measured on a default record, which every described record has.
-    const T probe{};
-    size_t i = 0;
-    d.fields.apply([&](const auto&... f) { (field_entry(fields[i++], probe, f), ...); });
+    constexpr const auto& d = kDescription<T>;
+    [&]<size_t... I>(std::index_sequence<I...>) {
+      ((fields[I].offset = entry_offset(item_at<I>(d.fields))), ...);
+      (set_maker<I>(), ...);
+    }(std::index_sequence_for<F...>{});
     table.name = d.name;
     table.has_flatten = RecordDescription<R, F...>::has_flatten;
     table.refuses_unknown_keys = d.refuses_unknown_keys;
@@ -1142,6 +1193,12 @@ struct LoweredCodec<T, RecordDescription<R, F...>> {
     finish_record_table(fields, settled, written_keys, table);
     codec.kind = TypeCodec::Kind::record;
     codec.record = &table;
+  }
+
+  template <size_t I>
+  void set_maker() {
+    constexpr auto make = maker_of(item_at<I>(kDescription<T>.fields));
+    if constexpr (make != nullptr) fields[I].make_default = reinterpret_cast<void (*)()>(make);
   }
 };
 
@@ -1191,7 +1248,7 @@ ReadStatus union_emplace_read(void* u, size_t index, FillAlternative fill, void*
 }
 
 template <class Alt, class A>
-AlternativeEntry alternative_entry(const A& a) {
+constexpr AlternativeEntry alternative_entry(const A& a) {
   using Held = unboxed_t<Alt>;
   AlternativeEntry e;
   e.name = a.name;
@@ -1203,18 +1260,22 @@ AlternativeEntry alternative_entry(const A& a) {
   return e;
 }
 
+// Every alternative's entry of T's table, a constant the lowering copies.
+template <class T>
+inline constexpr auto kAlternativeSeeds = []<size_t... I>(std::index_sequence<I...>) {
+  using V = std_variant_of<T>;
+  return std::array<AlternativeEntry, sizeof...(I)>{
+      alternative_entry<std::variant_alternative_t<I, V>>(item_at<I>(kDescription<T>.alternatives))...};
+}(std::make_index_sequence<std::variant_size_v<std_variant_of<T>>>{});
+
 template <class T, class U, class... A>
 struct LoweredCodec<T, UnionDescription<U, A...>> {
-  std::array<AlternativeEntry, sizeof...(A)> alternatives{};
+  std::array<AlternativeEntry, sizeof...(A)> alternatives = kAlternativeSeeds<T>;
   UnionTable table;
   TypeCodec codec;
 
   LoweredCodec() {
-    const auto& d = description_of<T>();
-    using V = std_variant_of<T>;
-    [&]<size_t... I>(std::index_sequence<I...>) {
-      ((alternatives[I] = alternative_entry<std::variant_alternative_t<I, V>>(item_at<I>(d.alternatives))), ...);
-    }(std::index_sequence_for<A...>{});
+    constexpr const auto& d = kDescription<T>;
     table.style = d.style;
     table.name = d.name;
     table.tag = d.tag;
@@ -1230,15 +1291,23 @@ struct LoweredCodec<T, UnionDescription<U, A...>> {
   }
 };
 
+// Every name's entry of enum T's table, a constant the lowering copies.
+template <class T>
+inline constexpr auto kEnumSeeds = [] {
+  constexpr const auto& d = kDescription<T>;
+  std::array<EnumEntry, d.names.size()> names{};
+  for (size_t i = 0; i < names.size(); ++i) names[i] = EnumEntry{static_cast<int64_t>(d.names[i].value), d.names[i].name};
+  return names;
+}();
+
 template <class T, class E, size_t N>
 struct LoweredCodec<T, EnumDescription<E, N>> {
-  std::array<EnumEntry, N> names{};
+  std::array<EnumEntry, N> names = kEnumSeeds<T>;
   EnumTable table;
   TypeCodec codec;
 
   LoweredCodec() {
-    const auto& d = description_of<T>();
-    for (size_t i = 0; i < N; ++i) names[i] = EnumEntry{static_cast<int64_t>(d.names[i].value), d.names[i].name};
+    constexpr const auto& d = kDescription<T>;
     table.name = d.name;
     table.names = names;
     table.expected_value_when_direct = d.expected_value_when_direct;

@@ -1604,22 +1604,6 @@ ReadStatus read_map(void (*clear)(void* map), ReadMapEntryValueFn read, Value& v
 
 namespace detail {
 
-void fill_field_entry(FieldEntry& e, const FieldSettings& s, size_t offset, CodecRef codec,
-                      bool (*present)(const void* member, bool omit_empty)) {
-  e.key = s.key;
-  e.offset = offset;
-  e.codec = codec;
-  e.present = present;
-  if (s.make_default) {
-    e.make_default = s.make_default;
-    e.assign_default = s.assign_default;
-  }
-  e.presence = s.presence;
-  e.left_off = s.left_off;
-  e.absent_as_null = s.absent_as_null;
-  e.omit_empty = s.omit_empty;
-}
-
 void finish_record_table(std::span<FieldEntry> fields, std::span<uint16_t> settled, std::string& written_keys,
                          RecordTable& table) {
   std::vector<size_t> key_ends(fields.size() + 1, 0);

@@ -270,16 +270,15 @@ struct FieldEntry {
 };
 
 // What a described member's entry takes from its description besides its type and place: the part
-// of json::Field that is alike for every member type, so that one function copies it.
+// of json::Field that is alike for every member type.
 struct FieldSettings {
   std::string_view key;
   Presence presence = Presence::required;
   bool left_off = false;        // may be left off the end of the array form
   bool absent_as_null = false;  // writers put null for an absent optional
   bool omit_empty = false;      // writers leave out an empty list (or a false bool)
-  // The default of a defaulted member made by a function (else its initial value): the
-  // description's `T (*)()` as a plain function pointer, and how its value is put in the member.
-  void (*make_default)() = nullptr;
+  // How a default made by a function (json::Field's maker, else the member's initial value) is
+  // put in the member.
   void (*assign_default)(void* member, void (*make)()) = nullptr;
 };
 
@@ -440,10 +439,6 @@ ReadStatus read_map(void (*clear)(void* map), ReadMapEntryFn read, const Content
 ReadStatus read_map(void (*clear)(void* map), ReadMapEntryValueFn read, Value& v, ReadContext& ctx, void* out);
 
 namespace detail {
-// A described member's entry, from its settings, its offset in the record and its type's codec
-// and presence test.
-void fill_field_entry(FieldEntry& e, const FieldSettings& s, size_t offset, CodecRef codec,
-                      bool (*present)(const void* member, bool omit_empty));
 // The generic part of lowering a record: its members' written keys, the members a missing key
 // settles, and the table that views them. `fields` are filled in declaration order.
 void finish_record_table(std::span<FieldEntry> fields, std::span<uint16_t> settled, std::string& written_keys,

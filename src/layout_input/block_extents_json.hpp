@@ -9,7 +9,7 @@
 namespace qmd::layout {
 
 template <std::same_as<json::type_tag<ParagraphExtent>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ParagraphExtent",
       json::field(&R::lines, "lines"),
@@ -17,7 +17,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ImageExtent>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ImageExtent",
       json::field(&R::width, "width"),
@@ -25,7 +25,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ChartExtent>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ChartExtent",
       json::field(&R::width, "width"),
@@ -33,7 +33,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ShapeExtent>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ShapeExtent",
       json::field(&R::width, "width"),
@@ -42,7 +42,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TextBoxExtent>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TextBoxExtent",
       json::field(&R::width, "width"),
@@ -53,7 +53,7 @@ auto describe_json(Tag) {
 // A cell's blocks are extents of any kind, described below; every field of the three records
 // needs its value in the array form, the spans' included.
 template <std::same_as<json::type_tag<TableCellExtent>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using C = json::described_t<Tag>;
   return json::record<C>("TableCellExtent",
       json::field(&C::blocks, "blocks"),
@@ -64,7 +64,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TableRowExtent>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TableRowExtent",
       json::field(&R::cells, "cells"),
@@ -72,7 +72,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TableExtent>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TableExtent",
       json::field(&R::rows, "rows"),
@@ -81,19 +81,19 @@ auto describe_json(Tag) {
       json::field(&R::total_height, "totalHeight"));
 }
 template <std::same_as<json::type_tag<SectionBreakExtent>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("SectionBreakExtent");
 }
 template <std::same_as<json::type_tag<PageBreakExtent>> Tag>
-auto describe_json(Tag) { return json::record<json::described_t<Tag>>("PageBreakExtent"); }
+constexpr auto describe_json(Tag) { return json::record<json::described_t<Tag>>("PageBreakExtent"); }
 template <std::same_as<json::type_tag<ColumnBreakExtent>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ColumnBreakExtent");
 }
 template <std::same_as<json::type_tag<UnsupportedExtent>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("UnsupportedExtent");
 }
@@ -101,7 +101,7 @@ auto describe_json(Tag) {
 // Read straight from the text ("measure") the kind must be a name; in a table cell's buffered
 // list an integer selects by position. Breaks and unknown kinds take any body, object or array.
 template <std::same_as<json::type_tag<BlockExtent>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("BlockExtent", "kind",
       json::variant<ParagraphExtent>("paragraph"),

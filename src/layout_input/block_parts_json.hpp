@@ -9,14 +9,14 @@ namespace qmd::layout {
 
 // Tried as a number first, then as a text; anything else matches neither.
 template <std::same_as<json::type_tag<BlockId>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::untagged<R>("BlockId", json::variant<double>(), json::variant<std::string>());
 }
 
 // Every element of the array form is needed, the optional fields' included.
 template <std::same_as<json::type_tag<SdtGroup>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using G = json::described_t<Tag>;
   return json::record<G>("SdtGroup",
       json::field(&G::id, "id"),

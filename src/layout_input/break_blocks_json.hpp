@@ -11,7 +11,7 @@ namespace qmd::layout {
 
 // No field has a default: the array form needs every value, null standing for none.
 template <std::same_as<json::type_tag<SectionBreakBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using B = json::described_t<Tag>;
   return json::record<B>("SectionBreakBlock",
       json::field(&B::sdt_groups, "sdtGroups"),
@@ -24,7 +24,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<PageBreakBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using B = json::described_t<Tag>;
   return json::record<B>("PageBreakBlock",
       json::field(&B::sdt_groups, "sdtGroups"),
@@ -34,7 +34,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ColumnBreakBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using B = json::described_t<Tag>;
   return json::record<B>("ColumnBreakBlock",
       json::field(&B::sdt_groups, "sdtGroups"),

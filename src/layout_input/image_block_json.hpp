@@ -10,7 +10,7 @@
 namespace qmd::layout {
 
 template <std::same_as<json::type_tag<AxisPosition>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("AxisPosition",
       json::field(&R::align, "align"),
@@ -20,7 +20,7 @@ auto describe_json(Tag) {
 
 // The array form needs the two axes; the rest may be left off its end.
 template <std::same_as<json::type_tag<ImageRunPosition>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using P = json::described_t<Tag>;
   return json::record<P>("ImageRunPosition",
       json::field(&P::horizontal, "horizontal"),
@@ -33,7 +33,7 @@ auto describe_json(Tag) {
 
 // The array form needs its first four values.
 template <std::same_as<json::type_tag<ImageAnchor>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using A = json::described_t<Tag>;
   return json::record<A>("ImageAnchor",
       json::field(&A::is_anchored, "isAnchored"),
@@ -52,7 +52,7 @@ auto describe_json(Tag) {
 // Its last value is not defaulted, so the array form needs all 22; a short array names the first
 // missing field that is not defaulted.
 template <std::same_as<json::type_tag<ImageBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using B = json::described_t<Tag>;
   return json::record<B>("ImageBlock",
       json::field(&B::sdt_groups, "sdtGroups"),
@@ -81,7 +81,7 @@ auto describe_json(Tag) {
 
 // No field is defaulted: the array form needs all fourteen values.
 template <std::same_as<json::type_tag<ChartBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using C = json::described_t<Tag>;
   return json::record<C>("ChartBlock",
       json::field(&C::sdt_groups, "sdtGroups"),

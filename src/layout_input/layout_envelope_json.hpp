@@ -14,7 +14,7 @@
 namespace qmd::layout {
 
 template <std::same_as<json::type_tag<UnsupportedBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("UnsupportedBlock");
 }
@@ -22,7 +22,7 @@ auto describe_json(Tag) {
 // Read straight from the text ("block") the kind must be a name; in a table cell's buffered list
 // an integer selects by position. An unknown kind in array form takes no further elements.
 template <std::same_as<json::type_tag<LayoutBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("LayoutBlock", "kind",
       json::variant<ParagraphBlock>("paragraph"),
@@ -40,7 +40,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<MeasuredBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("MeasuredBlock",
       json::field(&R::block, "block"),
@@ -49,7 +49,7 @@ auto describe_json(Tag) {
 
 // "options" may be left out, the envelope's array form may end before it; null is refused.
 template <std::same_as<json::type_tag<Input>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Input",
       json::field(&R::measured, "measured"),

@@ -8,14 +8,14 @@
 namespace qmd::layout {
 
 template <std::same_as<json::type_tag<Size>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Size", json::field(&R::w, "w"), json::field(&R::h, "h"));
 }
 
 // Every element of the array form is needed, the two optional margins' included.
 template <std::same_as<json::type_tag<PageMargins>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("PageMargins",
       json::field(&R::top, "top"),
@@ -27,7 +27,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ColumnDefinition>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ColumnDefinition",
       json::field(&R::width, "width").defaulted(),
@@ -35,7 +35,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ColumnLayout>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ColumnLayout",
       json::field(&R::count, "count"),
@@ -48,7 +48,7 @@ auto describe_json(Tag) {
 // Read straight from the options' text, a number, boolean or array is "expected value" and
 // {"name": {}} is refused; a section break block's buffered "type" takes {"name": {}} as well.
 template <std::same_as<json::type_tag<SectionBreakKind>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::string_enum<R>("SectionBreakKind",
       {{R::continuous, "continuous"},
@@ -61,7 +61,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<SectionPageRestart>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("SectionPageRestart",
       json::field(&R::start, "start"),
@@ -69,7 +69,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<SectionLayoutContract>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using C = json::described_t<Tag>;
   return json::record<C>("SectionLayoutContract",
       json::field(&C::section_id, "sectionId").defaulted(),
@@ -84,7 +84,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<LayoutOptions>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using O = json::described_t<Tag>;
   return json::record<O>("LayoutOptions",
       json::field(&O::contract_version, "contractVersion").defaulted(),

@@ -8,7 +8,7 @@
 namespace qmd::layout {
 
 template <std::same_as<json::type_tag<HeaderFooterRefs>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("HeaderFooterRefs",
       json::field(&R::header_default, "headerDefault"),
@@ -20,7 +20,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<LayoutNote>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using N = json::described_t<Tag>;
   return json::record<N>("LayoutNote",
       json::field(&N::kind, "kind"),
@@ -35,7 +35,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<NoteArea>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using A = json::described_t<Tag>;
   return json::record<A>("NoteArea",
       json::field(&A::page_index, "pageIndex"),

@@ -18,7 +18,7 @@
 namespace qmd::layout {
 
 template <std::same_as<json::type_tag<RunFormatting>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using F = json::described_t<Tag>;
   return json::record<F>("RunFormatting",
       json::field(&F::bold, "bold"),
@@ -69,7 +69,7 @@ auto describe_json(Tag) {
 // The formatting's keys are read after the run's own keys are settled, so a run's own refusals
 // come first; the flattened formatting leaves these kinds without an array form.
 template <std::same_as<json::type_tag<TextRun>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TextRun",
       json::flatten(&R::formatting),
@@ -80,7 +80,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TabRun>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TabRun",
       json::flatten(&R::formatting),
@@ -91,7 +91,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<LineBreakRun>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("LineBreakRun",
       json::field(&R::pm_start, "pmStart"),
@@ -99,7 +99,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<FieldRun>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("FieldRun",
       json::flatten(&R::formatting),
@@ -112,12 +112,12 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<UnsupportedRun>> Tag>
-auto describe_json(Tag) { return json::record<json::described_t<Tag>>("UnsupportedRun"); }
+constexpr auto describe_json(Tag) { return json::record<json::described_t<Tag>>("UnsupportedRun"); }
 
 // The defaulted fields (4 and 19 to 32) may be left off the end of the array form, so a short
 // array names the first missing field that is not defaulted: 5 for four values, 33 for 19 to 33.
 template <std::same_as<json::type_tag<ImageRun>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using I = json::described_t<Tag>;
   return json::record<I>("ImageRun",
       json::field(&I::src, "src"),
@@ -165,7 +165,7 @@ auto describe_json(Tag) {
 // Integer kinds are taken (runs are always read from buffered content); one past the kinds reads
 // as unsupported, and an unsupported run drops whatever it holds, object members or elements.
 template <std::same_as<json::type_tag<Run>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("Run", "kind",
       json::variant<TextRun>("text"),
@@ -179,7 +179,7 @@ auto describe_json(Tag) {
 
 // The array form may leave off only the rules, which an empty array then has none of.
 template <std::same_as<json::type_tag<ParagraphAttrs>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using A = json::described_t<Tag>;
   return json::record<A>("ParagraphAttrs",
       json::field(&A::horizontal_rules, "horizontalRules").defaulted().left_out_when_empty(),
@@ -224,7 +224,7 @@ auto describe_json(Tag) {
 
 // The same key table stands for the build input's paragraph block.
 template <std::same_as<json::type_tag<ParagraphBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using P = json::described_t<Tag>;
   return json::record<P>("ParagraphBlock",
       json::field(&P::sdt_groups, "sdtGroups"),
@@ -242,7 +242,7 @@ size_t match_paragraph_block_field(std::string_view key);
 
 // No field is defaulted: the array form needs all thirty values.
 template <std::same_as<json::type_tag<ShapeBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = json::described_t<Tag>;
   return json::record<S>("ShapeBlock",
       json::field(&S::sdt_groups, "sdtGroups"),
@@ -279,7 +279,7 @@ auto describe_json(Tag) {
 
 // No field is defaulted: the array form needs all twenty-two values.
 template <std::same_as<json::type_tag<TextBoxBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using T = json::described_t<Tag>;
   return json::record<T>("TextBoxBlock",
       json::field(&T::sdt_groups, "sdtGroups"),

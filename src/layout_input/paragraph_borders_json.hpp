@@ -8,7 +8,7 @@
 namespace qmd::layout {
 
 template <std::same_as<json::type_tag<BorderStyle>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("BorderStyle",
       json::field(&R::color, "color"),
@@ -18,7 +18,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ParagraphBorders>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using B = json::described_t<Tag>;
   return json::record<B>("ParagraphBorders",
       json::field(&B::top, kParagraphBorderKeys[0]),
@@ -31,7 +31,7 @@ auto describe_json(Tag) {
 
 // A rule is always written whole: a width that is none stands as null.
 template <std::same_as<json::type_tag<HorizontalRule>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using H = json::described_t<Tag>;
   return json::record<H>("HorizontalRule",
       json::field(&H::width, "width").null_when_absent(),

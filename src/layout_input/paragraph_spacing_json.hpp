@@ -10,7 +10,7 @@ namespace qmd::layout {
 // No field of these records is required, yet the array forms need every value, null standing for
 // none.
 template <std::same_as<json::type_tag<ParagraphSpacing>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = json::described_t<Tag>;
   return json::record<S>("ParagraphSpacing",
       json::field(&S::before_lines, "beforeLines"),
@@ -23,7 +23,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<SpacingExplicit>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("SpacingExplicit",
       json::field(&R::before, "before"),
@@ -31,7 +31,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ParagraphIndent>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using I = json::described_t<Tag>;
   return json::record<I>("ParagraphIndent",
       json::field(&I::left, "left"),
@@ -41,7 +41,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ListNumPr>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ListNumPr",
       json::field(&R::num_id, "numId"),
@@ -49,7 +49,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TabStop>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TabStop",
       json::field(&R::val, "val"),

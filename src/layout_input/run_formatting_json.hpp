@@ -8,7 +8,7 @@
 namespace qmd::layout {
 
 template <std::same_as<json::type_tag<UnderlineStyleFields>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Styled",
       json::field(&R::style, "style"),
@@ -16,21 +16,21 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<UnderlineStyled>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Styled", json::flatten(&R::fields));
 }
 
 // Whatever made the styled attempt fail, the refusal is the one untagged message.
 template <std::same_as<json::type_tag<UnderlineSpec>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::untagged<R>("UnderlineSpec", json::variant<bool>(), json::variant<UnderlineStyled>());
 }
 
 // An array needs "href", "tooltip" and "noDefaultStyle"; the rest may be left off its end.
 template <std::same_as<json::type_tag<HyperlinkInfo>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using H = json::described_t<Tag>;
   return json::record<H>("HyperlinkInfo",
       json::field(&H::href, "href"),
@@ -42,7 +42,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<RunFontSlots>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using F = json::described_t<Tag>;
   return json::record<F>("RunFontSlots",
       json::field(&F::ascii, "ascii").may_be_left_off(),
@@ -57,7 +57,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<RunLanguageSlots>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using L = json::described_t<Tag>;
   return json::record<L>("RunLanguageSlots",
       json::field(&L::latin, "latin").may_be_left_off(),

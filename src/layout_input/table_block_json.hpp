@@ -12,7 +12,7 @@ namespace qmd::layout {
 
 // The text direction leads and may be left off the array form, so an empty array names "id" (1).
 template <std::same_as<json::type_tag<TableCell>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using C = json::described_t<Tag>;
   return json::record<C>("TableCell",
       json::field(&C::text_direction, "textDirection").defaulted(),
@@ -37,7 +37,7 @@ auto describe_json(Tag) {
 
 // A short array passes over the defaulted fields 6 to 9: six values name 10.
 template <std::same_as<json::type_tag<TableRow>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TableRow",
       json::field(&R::id, "id"),
@@ -56,7 +56,7 @@ auto describe_json(Tag) {
 
 // A short array passes over the defaulted fields: four values name 5, eight name 12.
 template <std::same_as<json::type_tag<TableBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using T = json::described_t<Tag>;
   return json::record<T>("TableBlock",
       json::field(&T::sdt_groups, "sdtGroups"),

@@ -8,7 +8,7 @@
 namespace qmd::layout {
 
 template <std::same_as<json::type_tag<CellBorderSpec>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("CellBorderSpec",
       json::field(&R::width, "width"),
@@ -17,7 +17,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<CellBorders>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("CellBorders",
       json::field(&R::top, "top"),
@@ -28,7 +28,7 @@ auto describe_json(Tag) {
 
 // The only record here whose array form may stop short: `[]` and `[50]` are widths.
 template <std::same_as<json::type_tag<PreferredWidth>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("PreferredWidth",
       json::field(&R::value, "value").may_be_left_off(),
@@ -36,7 +36,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<BoxEdges>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("BoxEdges",
       json::field(&R::top, "top"),
@@ -46,7 +46,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<FloatingTablePosition>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using F = json::described_t<Tag>;
   return json::record<F>("FloatingTablePosition",
       json::field(&F::horz_anchor, "horzAnchor"),

@@ -8,7 +8,7 @@
 namespace qmd::layout {
 
 template <std::same_as<json::type_tag<TypesetRowSegment>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = json::described_t<Tag>;
   return json::record<S>("TypesetRowSegment",
       json::field(&S::head_run, "headRun"),
@@ -21,7 +21,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TypesetRunAdvance>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using A = json::described_t<Tag>;
   return json::record<A>("TypesetRunAdvance",
       json::field(&A::run_index, "runIndex").defaulted(),
@@ -32,7 +32,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TypesetClusterAdvance>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using A = json::described_t<Tag>;
   return json::record<A>("TypesetClusterAdvance",
       json::field(&A::run_index, "runIndex").defaulted(),
@@ -45,7 +45,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TypesetBidiSlice>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using B = json::described_t<Tag>;
   return json::record<B>("TypesetBidiSlice",
       json::field(&B::run_index, "runIndex").defaulted(),
@@ -60,7 +60,7 @@ auto describe_json(Tag) {
 // The array form may end after "segments" and "floatSkipBefore" (13 values); the optional keys
 // before them still need their element.
 template <std::same_as<json::type_tag<TypesetRow>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TypesetRow",
       json::field(&R::head_run, "headRun"),

@@ -8,14 +8,14 @@
 namespace qmd::opc {
 
 template <std::same_as<json::type_tag<TargetMode>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::string_enum<R>(
       "TargetMode", {{R::External, "External"}, {R::Internal, "Internal"}});
 }
 
 template <std::same_as<json::type_tag<Relationship>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Relationship",
       json::field(&R::id, "id"),

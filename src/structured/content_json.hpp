@@ -109,7 +109,7 @@ namespace qmd::structured {
 // --- anchors ---
 
 template <std::same_as<json::type_tag<TextPosition>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TextPosition",
       json::field(&R::para_id, "paraId"),
@@ -117,7 +117,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TextRange>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TextRange",
       json::field(&R::story, "story"),
@@ -127,7 +127,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ParagraphAnchor>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant Anchor::Paragraph",
       json::field(&R::story, "story"),
@@ -135,7 +135,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TableAnchor>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant Anchor::Table",
       json::field(&R::story, "story"),
@@ -143,7 +143,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ControlAnchor>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant Anchor::Control",
       json::field(&R::story, "story"),
@@ -151,7 +151,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<SourcePartAnchor>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant Anchor::SourcePart",
       json::field(&R::part, "part"),
@@ -160,7 +160,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<UnlocatedAnchor>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant Anchor::Unlocated",
       json::field(&R::story, "story"),
@@ -168,7 +168,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Anchor>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("Anchor", "kind",
       json::variant<ParagraphAnchor>("paragraph"),
@@ -182,7 +182,7 @@ auto describe_json(Tag) {
 // --- metadata ---
 
 template <std::same_as<json::type_tag<ControlMetadata>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ControlMetadata",
       json::field(&R::control_id, "controlId"),
@@ -196,7 +196,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<CommentMetadata>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("CommentMetadata",
       json::field(&R::id, "id"),
@@ -210,41 +210,41 @@ auto describe_json(Tag) {
 // --- marks, revisions, links ---
 
 template <std::same_as<json::type_tag<BoldMark>> Tag>
-auto describe_json(Tag) { return json::record<json::described_t<Tag>>("variant FormattingMark::Bold"); }
+constexpr auto describe_json(Tag) { return json::record<json::described_t<Tag>>("variant FormattingMark::Bold"); }
 template <std::same_as<json::type_tag<ItalicMark>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant FormattingMark::Italic");
 }
 template <std::same_as<json::type_tag<UnderlineMark>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant FormattingMark::Underline",
       json::field(&R::style, "style")).counted_in_words();
 }
 template <std::same_as<json::type_tag<StrikeMark>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant FormattingMark::Strike");
 }
 template <std::same_as<json::type_tag<SubscriptMark>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant FormattingMark::Subscript");
 }
 template <std::same_as<json::type_tag<SuperscriptMark>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant FormattingMark::Superscript");
 }
 template <std::same_as<json::type_tag<HiddenMark>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant FormattingMark::Hidden");
 }
 
 template <std::same_as<json::type_tag<FormattingMark>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("FormattingMark", "kind",
       json::variant<BoldMark>("bold"),
@@ -257,7 +257,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Revision>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Revision",
       json::field(&R::kind, "kind"),
@@ -267,7 +267,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Link>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Link",
       json::field(&R::href, "href"),
@@ -277,25 +277,25 @@ auto describe_json(Tag) {
 // --- cached results and inlines ---
 
 template <std::same_as<json::type_tag<MissingResult>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant CachedResult::Missing");
 }
 template <std::same_as<json::type_tag<InlineResult>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant CachedResult::Inline",
       json::field(&R::inlines, "inlines")).counted_in_words();
 }
 template <std::same_as<json::type_tag<BlocksResult>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant CachedResult::Blocks",
       json::field(&R::blocks, "blocks")).counted_in_words();
 }
 
 template <std::same_as<json::type_tag<CachedResult>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("CachedResult", "kind",
       json::variant<MissingResult>("missing"),
@@ -304,21 +304,21 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TextInline>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant InlineKind::Text", json::field(&R::text, "text"))
       .counted_in_words();
 }
 template <std::same_as<json::type_tag<TabInline>> Tag>
-auto describe_json(Tag) { return json::record<json::described_t<Tag>>("variant InlineKind::Tab"); }
+constexpr auto describe_json(Tag) { return json::record<json::described_t<Tag>>("variant InlineKind::Tab"); }
 template <std::same_as<json::type_tag<BreakInline>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant InlineKind::Break", json::field(&R::break_type, "breakType"))
       .counted_in_words();
 }
 template <std::same_as<json::type_tag<NoteReferenceInline>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant InlineKind::NoteReference",
       json::field(&R::note_kind, "noteKind"),
@@ -326,14 +326,14 @@ auto describe_json(Tag) {
       json::field(&R::story, "story").null_when_absent());
 }
 template <std::same_as<json::type_tag<CommentReferenceInline>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant InlineKind::CommentReference",
       json::field(&R::comment_id, "commentId"),
       json::field(&R::story, "story").null_when_absent());
 }
 template <std::same_as<json::type_tag<FieldInline>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant InlineKind::Field",
       json::field(&R::field_type, "fieldType"),
@@ -343,7 +343,7 @@ auto describe_json(Tag) {
       json::field(&R::locked, "locked"));
 }
 template <std::same_as<json::type_tag<ImageInline>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant InlineKind::Image",
       json::field(&R::alt_text, "altText").null_when_absent(),
@@ -352,14 +352,14 @@ auto describe_json(Tag) {
       json::field(&R::external_target, "externalTarget").null_when_absent());
 }
 template <std::same_as<json::type_tag<ContentControlInline>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant InlineKind::ContentControl",
       json::field(&R::control, "control"),
       json::field(&R::inlines, "inlines"));
 }
 template <std::same_as<json::type_tag<UnsupportedInline>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant InlineKind::Unsupported",
       json::field(&R::element, "element"),
@@ -367,7 +367,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<InlineKind>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("InlineKind", "kind",
       json::variant<TextInline>("text"),
@@ -382,7 +382,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Inline>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Inline",
       json::field(&R::id, "id"),
@@ -396,7 +396,7 @@ auto describe_json(Tag) {
 // --- blocks ---
 
 template <std::same_as<json::type_tag<ParagraphData>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ParagraphData",
       json::field(&R::style_id, "styleId").null_when_absent(),
@@ -404,30 +404,30 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<DirectOutline>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant OutlineSource::Direct");
 }
 template <std::same_as<json::type_tag<StyleOutline>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant OutlineSource::Style",
       json::field(&R::style_id, "styleId")).counted_in_words();
 }
 template <std::same_as<json::type_tag<DocumentDefaultOutline>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant OutlineSource::DocumentDefault");
 }
 template <std::same_as<json::type_tag<BuiltinStyleOutline>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant OutlineSource::BuiltinStyleId",
       json::field(&R::style_id, "styleId")).counted_in_words();
 }
 
 template <std::same_as<json::type_tag<OutlineSource>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("OutlineSource", "kind",
       json::variant<DirectOutline>("direct"),
@@ -437,7 +437,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<HeadingInfo>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("HeadingInfo",
       json::field(&R::outline_level, "outlineLevel"),
@@ -445,7 +445,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ListInfo>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ListInfo",
       json::field(&R::num_id, "numId"),
@@ -458,7 +458,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<CellPosition>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("CellPosition",
       json::field(&R::row, "row"),
@@ -466,7 +466,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TableCell>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TableCell",
       json::field(&R::anchor, "anchor"),
@@ -480,7 +480,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TableRow>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TableRow",
       json::field(&R::header, "header"),
@@ -490,7 +490,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<TableData>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("TableData",
       json::field(&R::grid_columns, "gridColumns"),
@@ -498,20 +498,20 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ParagraphBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant BlockBody::Paragraph",
       json::field(&R::paragraph, "paragraph")).counted_in_words();
 }
 template <std::same_as<json::type_tag<HeadingBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant BlockBody::Heading",
       json::field(&R::paragraph, "paragraph"),
       json::field(&R::heading, "heading"));
 }
 template <std::same_as<json::type_tag<ListItemBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant BlockBody::ListItem",
       json::field(&R::paragraph, "paragraph"),
@@ -519,13 +519,13 @@ auto describe_json(Tag) {
       json::field(&R::heading, "heading").null_when_absent());
 }
 template <std::same_as<json::type_tag<TableBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant BlockBody::Table", json::field(&R::table, "table"))
       .counted_in_words();
 }
 template <std::same_as<json::type_tag<ContentControlBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant BlockBody::ContentControl",
       json::field(&R::control, "control"),
@@ -533,27 +533,27 @@ auto describe_json(Tag) {
       json::field(&R::blocks, "blocks"));
 }
 template <std::same_as<json::type_tag<SectionBreakBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant BlockBody::SectionBreak",
       json::field(&R::section_index, "sectionIndex"),
       json::field(&R::break_type, "breakType"));
 }
 template <std::same_as<json::type_tag<BreakBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant BlockBody::Break", json::field(&R::break_type, "breakType"))
       .counted_in_words();
 }
 template <std::same_as<json::type_tag<UnsupportedBlock>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("variant BlockBody::Unsupported",
       json::field(&R::element, "element")).counted_in_words();
 }
 
 template <std::same_as<json::type_tag<BlockBody>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::tagged_union<R>("BlockBody", "kind",
       json::variant<ParagraphBlock>("paragraph"),
@@ -567,7 +567,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Block>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Block",
       json::field(&R::id, "id"),
@@ -578,7 +578,7 @@ auto describe_json(Tag) {
 // --- stories, diagnostics, root ---
 
 template <std::same_as<json::type_tag<StoryUse>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("StoryUse",
       json::field(&R::section_index, "sectionIndex"),
@@ -586,7 +586,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<ExportStory>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("ExportStory",
       json::field(&R::story, "story"),
@@ -599,7 +599,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<Diagnostic>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("Diagnostic",
       json::field(&R::code, "code"),
@@ -609,7 +609,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<DocxStructuredContent>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("DocxStructuredContent",
       json::field(&R::schema_version, "schemaVersion"),
@@ -623,7 +623,7 @@ auto describe_json(Tag) {
 }
 
 template <std::same_as<json::type_tag<MarkdownAnchor>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using R = json::described_t<Tag>;
   return json::record<R>("MarkdownAnchor",
       json::field(&R::marker, "marker"),

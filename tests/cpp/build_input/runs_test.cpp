@@ -26,7 +26,7 @@ struct Probe {
   std::vector<int64_t> c;
   int64_t d = 0;
 };
-auto describe_json(json::type_tag<Probe>) {
+constexpr auto describe_json(json::type_tag<Probe>) {
   return json::record<Probe>("Probe",
       json::field(&Probe::a, "a"),
       json::field(&Probe::b, "b").may_be_left_off(),

@@ -18,14 +18,14 @@ struct Edge {
   double at = 0;
   friend bool operator==(const Edge&, const Edge&) = default;
 };
-inline auto describe_json(type_tag<Edge>) { return record<Edge>("Edge", field(&Edge::at, "at")); }
+inline constexpr auto describe_json(type_tag<Edge>) { return record<Edge>("Edge", field(&Edge::at, "at")); }
 
 struct Holder {
   Boxed<Edge> edge;
   Boxed<Edge> tail;
   friend bool operator==(const Holder&, const Holder&) = default;
 };
-inline auto describe_json(type_tag<Holder>) {
+inline constexpr auto describe_json(type_tag<Holder>) {
   return record<Holder>("Holder", field(&Holder::edge, "edge"), field(&Holder::tail, "tail").may_be_left_off());
 }
 
@@ -34,7 +34,7 @@ struct Look {
   std::optional<double> size;
   friend bool operator==(const Look&, const Look&) = default;
 };
-inline auto describe_json(type_tag<Look>) {
+inline constexpr auto describe_json(type_tag<Look>) {
   return record<Look>("Look", field(&Look::bold, "bold"), field(&Look::size, "size"));
 }
 
@@ -44,7 +44,7 @@ struct Word {
   std::string text;
   friend bool operator==(const Word&, const Word&) = default;
 };
-inline auto describe_json(type_tag<Word>) {
+inline constexpr auto describe_json(type_tag<Word>) {
   return record<Word>("Word", flatten(&Word::look), field(&Word::text, "text"));
 }
 
@@ -52,12 +52,12 @@ struct Gap {
   double width = 0;
   friend bool operator==(const Gap&, const Gap&) = default;
 };
-inline auto describe_json(type_tag<Gap>) { return record<Gap>("Gap", field(&Gap::width, "width")); }
+inline constexpr auto describe_json(type_tag<Gap>) { return record<Gap>("Gap", field(&Gap::width, "width")); }
 
 struct Piece : std::variant<Gap, Boxed<Word>> {
   using variant::variant;
 };
-inline auto describe_json(type_tag<Piece>) {
+inline constexpr auto describe_json(type_tag<Piece>) {
   return tagged_union<Piece>("Piece", "kind", variant<Gap>("gap"), variant<Boxed<Word>>("word"));
 }
 

@@ -17,7 +17,7 @@ struct Spot {
   uint32_t at = 0;
   friend bool operator==(const Spot&, const Spot&) = default;
 };
-inline auto describe_json(type_tag<Spot>) {
+inline constexpr auto describe_json(type_tag<Spot>) {
   return record<Spot>("Spot", field(&Spot::id, "id"), field(&Spot::at, "at")).refusing_unknown_keys();
 }
 
@@ -25,14 +25,14 @@ struct Named {
   std::string name;
   friend bool operator==(const Named&, const Named&) = default;
 };
-inline auto describe_json(type_tag<Named>) {
+inline constexpr auto describe_json(type_tag<Named>) {
   return record<Named>("variant Place::Named", field(&Named::name, "name")).counted_in_words();
 }
 
 struct Place : std::variant<Spot, Named> {
   using variant::variant;
 };
-inline auto describe_json(type_tag<Place>) {
+inline constexpr auto describe_json(type_tag<Place>) {
   return tagged_union<Place>("Place", "kind", variant<Spot>("spot"), variant<Named>("named")).tags_by_name_when_direct();
 }
 
@@ -41,18 +41,18 @@ struct Wrapped {
   Place place;
   friend bool operator==(const Wrapped&, const Wrapped&) = default;
 };
-inline auto describe_json(type_tag<Wrapped>) { return record<Wrapped>("Wrapped", field(&Wrapped::place, "place")); }
+inline constexpr auto describe_json(type_tag<Wrapped>) { return record<Wrapped>("Wrapped", field(&Wrapped::place, "place")); }
 struct Outer : std::variant<Wrapped> {
   using variant::variant;
 };
-inline auto describe_json(type_tag<Outer>) {
+inline constexpr auto describe_json(type_tag<Outer>) {
   return tagged_union<Outer>("Outer", "type", variant<Wrapped>("wrapped"));
 }
 struct Pair {
   Place direct;
   Outer buffered;
 };
-inline auto describe_json(type_tag<Pair>) {
+inline constexpr auto describe_json(type_tag<Pair>) {
   return record<Pair>("Pair", field(&Pair::direct, "direct"), field(&Pair::buffered, "buffered"));
 }
 
@@ -93,10 +93,10 @@ TEST(RecordOptions, IndexTagsOnlyFromBufferedContent) {
 // and only on their path.
 enum class Shade { light, dark };
 enum class ModalShade { light, dark };
-inline auto describe_json(type_tag<Shade>) {
+inline constexpr auto describe_json(type_tag<Shade>) {
   return string_enum<Shade>("Shade", {{Shade::light, "light"}, {Shade::dark, "dark"}});
 }
-inline auto describe_json(type_tag<ModalShade>) {
+inline constexpr auto describe_json(type_tag<ModalShade>) {
   return string_enum<ModalShade>("ModalShade", {{ModalShade::light, "light"}, {ModalShade::dark, "dark"}})
       .expected_value_refused_when_direct()
       .empty_map_taken_as_unit_when_buffered();
@@ -142,7 +142,7 @@ struct Holder {
   std::optional<std::vector<uint32_t>> ids;
   std::optional<Named> named;
 };
-inline auto describe_json(type_tag<Holder>) {
+inline constexpr auto describe_json(type_tag<Holder>) {
   return record<Holder>("Holder", field(&Holder::ids, "ids"), field(&Holder::named, "named"));
 }
 
@@ -181,7 +181,7 @@ struct Sheet {
 inline std::vector<uint32_t> made_pages() { return {2, 3}; }
 inline std::string made_unit() { return "mm"; }
 template <std::same_as<type_tag<Sheet>> Tag>
-auto describe_json(Tag) {
+constexpr auto describe_json(Tag) {
   using S = described_t<Tag>;
   return record_of<S>("Sheet", field(&S::title, "title").defaulted([] { return std::string("untitled"); }),
                       field(&S::pages, "pages").defaulted(&made_pages), field(&S::marks, "marks").defaulted(),

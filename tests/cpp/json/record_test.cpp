@@ -20,7 +20,7 @@ struct Pair {
   std::optional<double> h;
   friend bool operator==(const Pair&, const Pair&) = default;
 };
-inline auto describe_json(type_tag<Pair>) {
+inline constexpr auto describe_json(type_tag<Pair>) {
   return record<Pair>("Pair", field(&Pair::w, "w"), field(&Pair::h, "h"));
 }
 
@@ -30,7 +30,7 @@ struct Envelope {
   std::optional<Pair> options;
   friend bool operator==(const Envelope&, const Envelope&) = default;
 };
-inline auto describe_json(type_tag<Envelope>) {
+inline constexpr auto describe_json(type_tag<Envelope>) {
   return record<Envelope>("Envelope", field(&Envelope::measured, "measured"),
                           field(&Envelope::options, "options").defaulted());
 }
@@ -41,7 +41,7 @@ struct Tagged {
   std::vector<std::string> extras;
   friend bool operator==(const Tagged&, const Tagged&) = default;
 };
-inline auto describe_json(type_tag<Tagged>) {
+inline constexpr auto describe_json(type_tag<Tagged>) {
   return record<Tagged>("Tagged", field(&Tagged::name, "name"),
                         field(&Tagged::extras, "extras").defaulted().left_out_when_empty());
 }
@@ -52,7 +52,7 @@ struct Ints {
   uint8_t c = 0;
   friend bool operator==(const Ints&, const Ints&) = default;
 };
-inline auto describe_json(type_tag<Ints>) {
+inline constexpr auto describe_json(type_tag<Ints>) {
   return record<Ints>("Ints", field(&Ints::a, "a"), field(&Ints::b, "b").defaulted(), field(&Ints::c, "c").defaulted());
 }
 
@@ -61,20 +61,20 @@ struct TextItem {
   std::optional<bool> bold;
   friend bool operator==(const TextItem&, const TextItem&) = default;
 };
-inline auto describe_json(type_tag<TextItem>) {
+inline constexpr auto describe_json(type_tag<TextItem>) {
   return record<TextItem>("TextItem", field(&TextItem::text, "text"), field(&TextItem::bold, "bold"));
 }
 struct TabItem {
   friend bool operator==(const TabItem&, const TabItem&) = default;
 };
-inline auto describe_json(type_tag<TabItem>) { return record<TabItem>("TabItem"); }
+inline constexpr auto describe_json(type_tag<TabItem>) { return record<TabItem>("TabItem"); }
 struct UnknownItem {
   friend bool operator==(const UnknownItem&, const UnknownItem&) = default;
 };
-inline auto describe_json(type_tag<UnknownItem>) { return record<UnknownItem>("UnknownItem"); }
+inline constexpr auto describe_json(type_tag<UnknownItem>) { return record<UnknownItem>("UnknownItem"); }
 
 using Item = std::variant<TextItem, TabItem, UnknownItem>;
-inline auto describe_json(type_tag<Item>) {
+inline constexpr auto describe_json(type_tag<Item>) {
   return tagged_union<Item>("Item", "kind", variant<TextItem>("text"), variant<TabItem>("tab"),
                             fallback<UnknownItem>("unknown"));
 }
@@ -83,19 +83,19 @@ inline auto describe_json(type_tag<Item>) {
 struct Strict : std::variant<TextItem, TabItem> {
   using variant::variant;
 };
-inline auto describe_json(type_tag<Strict>) {
+inline constexpr auto describe_json(type_tag<Strict>) {
   return tagged_union<Strict>("Strict", "type", variant<TextItem>("text"), variant<TabItem>("tab"));
 }
 
 struct Scalar : std::variant<Pair, double, std::string> {
   using variant::variant;
 };
-inline auto describe_json(type_tag<Scalar>) {
+inline constexpr auto describe_json(type_tag<Scalar>) {
   return untagged<Scalar>("Scalar", variant<Pair>(), variant<double>(), variant<std::string>());
 }
 
 enum class BreakType { line, page, column };
-inline auto describe_json(type_tag<BreakType>) {
+inline constexpr auto describe_json(type_tag<BreakType>) {
   return string_enum<BreakType>("BreakType",
                                 {{BreakType::line, "line"}, {BreakType::page, "page"}, {BreakType::column, "column"}});
 }
@@ -107,7 +107,7 @@ struct NoRun {
 struct LabelRun : std::variant<std::string, std::string, NoRun> {
   using variant::variant;
 };
-inline auto describe_json(type_tag<LabelRun>) {
+inline constexpr auto describe_json(type_tag<LabelRun>) {
   return single_key_union<LabelRun>("LabelRun", variant<std::string>("text"), variant<std::string>("field"),
                                     unit_variant<NoRun>("none"));
 }
@@ -116,7 +116,7 @@ struct Indexed {
   Usize index;
   std::vector<Usize> more;
 };
-inline auto describe_json(type_tag<Indexed>) {
+inline constexpr auto describe_json(type_tag<Indexed>) {
   return record<Indexed>("Indexed", field(&Indexed::index, "index"), field(&Indexed::more, "more").defaulted());
 }
 
@@ -128,7 +128,7 @@ struct Holder {
   std::optional<Strict> strict;
   friend bool operator==(const Holder&, const Holder&) = default;
 };
-inline auto describe_json(type_tag<Holder>) {
+inline constexpr auto describe_json(type_tag<Holder>) {
   return record<Holder>("Holder", field(&Holder::items, "items"), field(&Holder::brk, "break"),
                         field(&Holder::chains, "chains").defaulted(), field(&Holder::extra, "extra").defaulted(),
                         field(&Holder::strict, "strict"));
@@ -137,7 +137,7 @@ inline auto describe_json(type_tag<Holder>) {
 struct Node {
   std::vector<Node> children;
 };
-inline auto describe_json(type_tag<Node>) {
+inline constexpr auto describe_json(type_tag<Node>) {
   return record<Node>("Node", field(&Node::children, "children").defaulted());
 }
 
@@ -391,7 +391,7 @@ struct Inline {
   Item content;
   friend bool operator==(const Inline&, const Inline&) = default;
 };
-inline auto describe_json(type_tag<Inline>) {
+inline constexpr auto describe_json(type_tag<Inline>) {
   return record<Inline>("Inline", field(&Inline::id, "id"), field(&Inline::marks, "marks").null_when_absent(),
                         flatten(&Inline::content));
 }
@@ -401,7 +401,7 @@ struct RunProps {
   std::optional<double> size;
   friend bool operator==(const RunProps&, const RunProps&) = default;
 };
-inline auto describe_json(type_tag<RunProps>) {
+inline constexpr auto describe_json(type_tag<RunProps>) {
   return record<RunProps>("RunProps", field(&RunProps::bold, "bold"), field(&RunProps::size, "size"));
 }
 struct TextRun {
@@ -409,7 +409,7 @@ struct TextRun {
   RunProps props;
   friend bool operator==(const TextRun&, const TextRun&) = default;
 };
-inline auto describe_json(type_tag<TextRun>) {
+inline constexpr auto describe_json(type_tag<TextRun>) {
   return record<TextRun>("TextRun", field(&TextRun::text, "text"), flatten(&TextRun::props));
 }
 
@@ -501,13 +501,13 @@ struct Plain {
 struct Twice : std::variant<WithName, Plain> {
   using variant::variant;
 };
-inline auto describe_json(type_tag<WithName>) {
+inline constexpr auto describe_json(type_tag<WithName>) {
   return record<WithName>("WithName", field(&WithName::children, "children"), field(&WithName::name, "name"));
 }
-inline auto describe_json(type_tag<Plain>) {
+inline constexpr auto describe_json(type_tag<Plain>) {
   return record<Plain>("Plain", field(&Plain::children, "children"));
 }
-inline auto describe_json(type_tag<Twice>) {
+inline constexpr auto describe_json(type_tag<Twice>) {
   return untagged<Twice>("Twice", variant<WithName>(), variant<Plain>());
 }
 
@@ -548,7 +548,7 @@ struct BoxedRun {
   Boxed<RunProps> props;
   friend bool operator==(const BoxedRun&, const BoxedRun&) = default;
 };
-inline auto describe_json(type_tag<BoxedRun>) {
+inline constexpr auto describe_json(type_tag<BoxedRun>) {
   return record<BoxedRun>("BoxedRun", field(&BoxedRun::text, "text"), flatten(&BoxedRun::props));
 }
 struct Group {
@@ -556,13 +556,13 @@ struct Group {
   Ints counts;
   friend bool operator==(const Group&, const Group&) = default;
 };
-inline auto describe_json(type_tag<Group>) {
+inline constexpr auto describe_json(type_tag<Group>) {
   return record<Group>("Group", field(&Group::items, "items"), field(&Group::counts, "counts").defaulted());
 }
 struct Piece : std::variant<TextRun, BoxedRun, Group, UnknownItem> {
   using variant::variant;
 };
-inline auto describe_json(type_tag<Piece>) {
+inline constexpr auto describe_json(type_tag<Piece>) {
   return tagged_union<Piece>("Piece", "kind", variant<TextRun>("text"), variant<BoxedRun>("boxed"),
                              variant<Group>("group"), fallback<UnknownItem>("unknown"))
       .tags_by_name_when_direct();
