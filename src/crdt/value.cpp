@@ -57,7 +57,7 @@ void Value::set(Array&& a) { v_.emplace<Array>(std::move(a)); }
 ValueMap::Rep* ValueMap::new_rep(size_t capacity) {
   if (capacity > UINT32_MAX) throw std::bad_alloc();
   void* raw = ::operator new(sizeof(ValueMap::Rep) + capacity * sizeof(ValueMap::Entry));
-  return ::new (raw) ValueMap::Rep{{1}, 0, static_cast<uint32_t>(capacity), false};
+  return ::new (raw) ValueMap::Rep{{1}, 0, static_cast<uint32_t>(capacity), false, 0};
 }
 
 // A block's head, then its slots: each room for a PatchedRep and its value. `live` counts the

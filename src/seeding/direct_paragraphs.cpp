@@ -528,8 +528,8 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
     // A run of one text, the usual run of a fed paragraph: the text goes to the drain and into
     // the run's record at once, with nothing to join.
     if (fed && feed != nullptr && run.content.size() == 1) {
-      if (const auto* item = std::get_if<docx::TextItem>(&run.content.front()); item != nullptr && !item->text.empty()) {
-        const std::string_view text = item->text;
+      if (const auto* only = std::get_if<docx::TextItem>(&run.content.front()); only != nullptr && !only->text.empty()) {
+        const std::string_view text = only->text;
         const qmd::Utf16Measure measure = qmd::measure_utf16(text);
         feed->feed_text(text, look.attribute_shape, saturating_units(measure.units),
                         measure.well_formed && measure.units < UINT32_MAX);

@@ -839,12 +839,21 @@ Result<StoryInsertions, std::string> build_story_insertions(SeededStory story) {
   return out;
 }
 
-// The builder refers to the sink and the names, so the three keep one place.
+// The builder refers to the sink and the names, so the three keep one place. The header names
+// the struct only so the builder can hold it; its members are this unit's own, which g++ would
+// otherwise warn of.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
+#endif
 struct FreshStoryBuilder::Parts {
   FontNames fonts;
   PieceSink sink;
   InsertionBuilder<PieceSink> builder{fonts, sink};
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 FreshStoryBuilder::FreshStoryBuilder() : parts_(std::make_unique<Parts>()) {}
 FreshStoryBuilder::FreshStoryBuilder(FreshStoryBuilder&&) noexcept = default;
