@@ -444,22 +444,22 @@ uint32_t AnchorChunks::story_index(std::string_view story) {
 void AnchorChunks::push_other(Anchor&& anchor) {
   const auto index = static_cast<uint32_t>(others_.size());
   others_.push_back(std::move(anchor));
-  room().push_back(Slot{{}, index, false});
+  room().emplace_back(std::string(), index, false);
 }
 
 void AnchorChunks::push_back(const Anchor& anchor) {
   if (const auto* paragraph = std::get_if<ParagraphAnchor>(&anchor)) {
     const uint32_t story = story_index(paragraph->story);
-    room().push_back(Slot{paragraph->para_id, story, true});
+    room().emplace_back(paragraph->para_id, story, true);
     return;
   }
   push_other(Anchor(anchor));
 }
 
-void AnchorChunks::push_back(Anchor&& anchor) {
+void AnchorChunks::push_moved(Anchor&& anchor) {
   if (auto* paragraph = std::get_if<ParagraphAnchor>(&anchor)) {
     const uint32_t story = story_index(paragraph->story);
-    room().push_back(Slot{std::move(paragraph->para_id), story, true});
+    room().emplace_back(std::move(paragraph->para_id), story, true);
     return;
   }
   push_other(std::move(anchor));

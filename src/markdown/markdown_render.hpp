@@ -78,7 +78,17 @@ class AnchorChunks {
   // The i-th anchor made whole again.
   structured::Anchor operator[](size_t i) const;
   void push_back(const structured::Anchor& anchor);
-  void push_back(structured::Anchor&& anchor);
+  void push_back(structured::Anchor&& anchor) {
+    // Most anchors are a paragraph's of the story before, going to the chunk of the one before:
+    // no call to find either.
+    if (auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor);
+        paragraph != nullptr && size_ % kChunkAnchors != 0 && !stories_.empty() && stories_.back() == paragraph->story) {
+      ++size_;
+      chunks_.back().emplace_back(std::move(paragraph->para_id), static_cast<uint32_t>(stories_.size() - 1), true);
+      return;
+    }
+    push_moved(std::move(anchor));
+  }
   // Drops the anchors from the `count`-th on.
   void truncate(size_t count);
   friend bool operator==(const AnchorChunks& a, const AnchorChunks& b);
@@ -97,6 +107,7 @@ class AnchorChunks {
   uint32_t story_index(std::string_view story);
   // An anchor that is not a paragraph's, held apart.
   void push_other(structured::Anchor&& anchor);
+  void push_moved(structured::Anchor&& anchor);
   std::vector<std::vector<Slot>> chunks_;
   std::vector<std::string> stories_;
   std::vector<structured::Anchor> others_;
