@@ -96,6 +96,9 @@ class AnchorChunks {
  private:
   static constexpr size_t kChunkAnchors = 512;
   struct Slot {
+    Slot() = default;
+    Slot(std::string&& id, uint32_t at, bool of_paragraph) : para_id(std::move(id)), index(at), paragraph(of_paragraph) {}
+    Slot(const std::string& id, uint32_t at, bool of_paragraph) : para_id(id), index(at), paragraph(of_paragraph) {}
     std::string para_id;  // a paragraph's; empty for an anchor held apart
     uint32_t index = 0;   // of the paragraph's story in `stories_`, else of the anchor in `others_`
     bool paragraph = true;
