@@ -534,16 +534,15 @@ class Builder {
   // A Markdown export's anchor as a MarkdownAnchor record writes it: the marker, which names its
   // block alone and follows from the anchor's place, then the anchor. A paragraph anchor's id is
   // one block's, so it is made afresh rather than looked for among the shared texts.
-  PyObject* markdown_anchor_object(size_t index, const structured::Anchor& anchor) {
+  PyObject* markdown_anchor_object(size_t index, const markdown::AnchorChunks::Parts& anchor) {
     char room[markdown::kMarkerRoom];
     PyRef dict = shaped(markdown_anchor_shape_, {"marker", "anchor"}, {});
     if (!dict || !set(dict.get(), markdown_anchor_shape_, 0, text(markdown::marker_text(index, room)))) return nullptr;
-    const auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor);
-    if (paragraph == nullptr) {
-      return set(dict.get(), markdown_anchor_shape_, 1, value(*anchor_codec_, &anchor)) ? dict.release() : nullptr;
+    if (anchor.other != nullptr) {
+      return set(dict.get(), markdown_anchor_shape_, 1, value(*anchor_codec_, anchor.other)) ? dict.release() : nullptr;
     }
-    PyRef made = paragraph_anchor_copy(paragraph->story);
-    if (!made || !set(made.get(), paragraph_anchor_shape_, 2, text(paragraph->para_id))) return nullptr;
+    PyRef made = paragraph_anchor_copy(anchor.story);
+    if (!made || !set(made.get(), paragraph_anchor_shape_, 2, text(anchor.para_id))) return nullptr;
     return set(dict.get(), markdown_anchor_shape_, 1, made.release()) ? dict.release() : nullptr;
   }
 
@@ -975,7 +974,7 @@ PyRef control_listing_objects(listing::ContentControlListing&& listing) { return
 PyRef markdown_anchor_objects(const markdown::AnchorChunks& anchors) {
   const CollectorPause paused;
   Builder builder;
-  return PyRef::steal(new_list(anchors.size(), [&](size_t i) { return builder.markdown_anchor_object(i, anchors[i]); }));
+  return PyRef::steal(new_list(anchors.size(), [&](size_t i) { return builder.markdown_anchor_object(i, anchors.parts(i)); }));
 }
 
 }  // namespace qmd::python

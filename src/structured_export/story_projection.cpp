@@ -52,7 +52,7 @@ struct OwnMarkKeys {
   }
 };
 
-std::optional<std::string> style_of(const OwnMarkKeys& mark, ProjectionView view) {
+const crdt::Value* style_of(const OwnMarkKeys& mark, ProjectionView view) {
   if (view == ProjectionView::original) {
     const crdt::Value* change = mark.change;
     if (change != nullptr && change->is_array() && !change->as_array().empty() && change->as_array()[0].is_map()) {
@@ -61,13 +61,11 @@ std::optional<std::string> style_of(const OwnMarkKeys& mark, ProjectionView view
         const crdt::ValueMap& formatting = previous->as_map();
         const crdt::Value* style = formatting.find("pStyle");
         if (style == nullptr) style = formatting.find("styleId");
-        if (const crdt::Value* text = text_value(style)) return text->as_string();
-        return std::nullopt;
+        return text_value(style);
       }
     }
   }
-  if (const crdt::Value* text = text_value(mark.style)) return text->as_string();
-  return std::nullopt;
+  return text_value(mark.style);
 }
 
 // The "del" and "ins" entries of the run maps a story's items carry. The document interns its
