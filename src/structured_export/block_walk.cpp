@@ -316,14 +316,17 @@ class Walker {
     const std::optional<std::string> kind = attribute_text(payload.find("_kind"));
     const std::optional<std::string> story = attribute_text(payload.find("story"));
 
-    std::optional<std::string> key;
-    if (kind == "blockSdt") {
-      key = story;
-    } else if (kind == "table") {
-      key = table_key_of(payload);
-      if (!key) key = state_.story_id + ":t" + std::to_string(table_counter_);
+    // Only a block the seeding left out is placed by the key: most stories have none.
+    if (!state_.omitted_source_blocks.empty()) {
+      std::optional<std::string> key;
+      if (kind == "blockSdt") {
+        key = story;
+      } else if (kind == "table") {
+        key = table_key_of(payload);
+        if (!key) key = state_.story_id + ":t" + std::to_string(table_counter_);
+      }
+      if (key) emit_omitted_source_blocks(*key);
     }
-    if (key) emit_omitted_source_blocks(*key);
 
     const std::optional<std::string> member_id = attribute_text(payload.find("blockId"));
     const std::optional<FieldRoute> route = member_id ? membership(*member_id) : story ? membership(*story) : std::nullopt;
@@ -394,6 +397,8 @@ class Walker {
   }
 
   void emit_omitted_source_blocks(const std::string& key) {
+    // Most stories lost no block to the seeding: no id is looked up for each paragraph.
+    if (state_.omitted_source_blocks.empty()) return;
     const auto found = state_.omitted_source_blocks.find(key);
     if (found == state_.omitted_source_blocks.end()) return;
     const std::vector<OmittedBlock> entries = std::move(found->second);
@@ -520,7 +525,8 @@ std::vector<EmittedBlock> walk_opened(WalkContext& ctx, BlockWalk& walk, ListMar
     limit = budget;
     // Only a story longer than the limit reads otherwise under another.
     if (text) ctx.fits_read_budget(text->len(walk.document.txn), kNoPositionLimit);
-  } else if (text && !ctx.fits_read_budget(text->len(walk.document.txn), kNoPositionLimit)) {
+  } else if (text && !found.fits_read_budget &&
+             !ctx.fits_read_budget(text->len(walk.document.txn), kNoPositionLimit)) {
     ctx.story_too_large = true;
     ctx.stop();
     return out;

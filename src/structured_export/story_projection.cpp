@@ -33,7 +33,7 @@ struct OwnMarkKeys {
   const crdt::Value* property_deletion = nullptr;
 
   // A key given again keeps its last value, as the mark's attributes do.
-  void see(std::string_view key, const crdt::Value* value) {
+  [[gnu::always_inline]] void see(std::string_view key, const crdt::Value* value) {
     switch (key.size()) {
       case 6:
         if (key == "pStyle") {
@@ -185,12 +185,10 @@ bool project_into(StoryProjection& projection, edit::EditingDoc& doc, const crdt
   // Items whose embeds' kinds are left to this projection: it tells the paragraph ends in the one
   // visit of each embed's entries it makes anyway, where the read looked each kind up first. A
   // projection that keeps the marks' entries has them told apart first.
+  // A projection that keeps the marks' entries takes them in that same visit.
   edit::StoryContent* sorting =
       read != nullptr && read->kinds_left_to != nullptr && read->kinds_left_to->kinds_left ? read->kinds_left_to : nullptr;
-  if (sorting != nullptr && entries == MarkEntries::kept) {
-    edit::set_embed_kinds(*sorting, txn);
-    sorting = nullptr;
-  }
+  const bool kept = entries == MarkEntries::kept;
   // The paragraphs are large records; counted first (those within the limit; with the kinds left,
   // every embed that may be a mark), each is made in its place and filled there, the one still
   // open when the items end (no mark) taken out again.
@@ -225,19 +223,38 @@ bool project_into(StoryProjection& projection, edit::EditingDoc& doc, const crdt
     const bool seen = sorting != nullptr && s.map.has_value();
     if (seen) {
       const crdt::Value* para_id = nullptr;
-      s.map->visit_values(txn, [&](std::string_view key, const crdt::Value& value) {
-        if (key == "_kind") {
-          seen_kind = &value;
-        } else if (key == "paraId") {
-          para_id = &value;
-        } else {
-          mark.see(key, &value);
-        }
-      });
+      // The open paragraph holds no entries before its mark: an embed that turns out to be no
+      // mark gives back those it was given.
+      MarkAttributes& taken = current->mark_attributes;
+      if (kept) {
+        taken.reserve(s.map->len(txn));
+        s.map->visit_values(txn, [&](std::string_view key, const crdt::Value& value) {
+          if (key == "_kind") {
+            seen_kind = &value;
+          } else if (key == "paraId") {
+            para_id = &value;
+          } else {
+            taken.add(key, &value);
+            mark.see(key, &value);
+          }
+        });
+      } else {
+        s.map->visit_values(txn, [&](std::string_view key, const crdt::Value& value) {
+          if (key == "_kind") {
+            seen_kind = &value;
+          } else if (key == "paraId") {
+            para_id = &value;
+          } else {
+            mark.see(key, &value);
+          }
+        });
+      }
       if (edit::is_pilcrow_kind(seen_kind)) {
         sorting->segments[at].kind = edit::StorySegment::Kind::pilcrow;
-        current->mark = s.map;
+        if (!kept) current->mark = s.map;
         if (para_id != nullptr) current->paragraph_id = text_or_empty(para_id);
+      } else if (kept) {
+        taken.clear();
       }
     }
     if (s.kind == edit::StorySegment::Kind::pilcrow) {
@@ -245,7 +262,6 @@ bool project_into(StoryProjection& projection, edit::EditingDoc& doc, const crdt
       // below but "paraId" is among them.
       // Those the projection reads itself are taken on the way.
       if (s.map && !seen) {
-        const bool kept = entries == MarkEntries::kept;
         if (kept) {
           current->mark_attributes.reserve(s.map->len(txn));
         } else {

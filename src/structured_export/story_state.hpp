@@ -131,6 +131,9 @@ struct FoundStory {
   std::shared_ptr<const StoryProjection> accepted;
   // The items when read for the one walk of the story (no read kept them), which it may thin.
   edit::StoryContent* own_items = nullptr;
+  // The caller found the text within the read budget, which nothing has counted against since,
+  // and within the positions: a nested walk need not measure it again.
+  bool fits_read_budget = false;
 };
 
 struct StoryOpening {

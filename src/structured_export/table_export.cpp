@@ -254,10 +254,15 @@ CellStory cell_story(const WalkContext& ctx, const StoryState& state, const std:
   const DocumentHandle& document = state.document;
   const crdt::Txn& txn = document.txn;
   CellStory out;
-  if (text && !ctx.fits_read_budget(text->len(txn))) {
-    out.found.text = std::move(text);
-    out.fits = false;
-    return out;
+  if (text) {
+    const uint64_t length = text->len(txn);
+    if (!ctx.fits_read_budget(length)) {
+      out.found.text = std::move(text);
+      out.fits = false;
+      return out;
+    }
+    // The walk's own check, within the positions, would give the same.
+    out.found.fits_read_budget = length <= kNoPositionLimit;
   }
   if (!text || document.projections.holds(story_id, ProjectionView::accepted)) {
     out.found.text = std::move(text);
@@ -265,10 +270,12 @@ CellStory cell_story(const WalkContext& ctx, const StoryState& state, const std:
     return out;
   }
   out.found.text = text;
-  edit::OnceRead read = edit::read_story_content_once(document.doc, story_id, *text, txn, edit::EmbedKinds::read,
+  // The projection tells the marks from the other embeds in the one visit of their entries it
+  // makes anyway.
+  edit::OnceRead read = edit::read_story_content_once(document.doc, story_id, *text, txn, edit::EmbedKinds::left,
                                                       rooms != nullptr ? &rooms->content : nullptr);
   if (!read.content) return out;
-  const ReadStory story{*text, *read.content};
+  const ReadStory story{*text, *read.content, read.own};
   if (rooms != nullptr) {
     if (!story_projection_into(rooms->projection, document.doc, txn, story_id, ProjectionView::accepted,
                                kNoPositionLimit, &story)) {
