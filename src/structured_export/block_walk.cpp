@@ -535,8 +535,9 @@ std::vector<EmittedBlock> walk_opened(WalkContext& ctx, BlockWalk& walk, ListMar
   // opened for each cell, and each copy of them was an allocation.
   StoryOpening opening{walk.document, std::move(walk.story_id), walk.scratch, std::move(walk.anchor_override),
                        std::move(walk.source_part), &markers, limit, std::move(found), walk.top_level};
-  std::unique_ptr<StoryState> state = open_story(ctx, std::move(opening));
-  if (!state) {
+  std::unique_ptr<StoryState> own_state;
+  StoryState* state = open_story_in(ctx, std::move(opening), walk.state_room != nullptr ? *walk.state_room : own_state);
+  if (state == nullptr) {
     walk.story_id = std::move(opening.story_id);
     walk.anchor_override = std::move(opening.anchor_override);
     report_missing_story(ctx, walk, out);
@@ -590,7 +591,7 @@ void place_emitted_block(WalkContext& ctx, const StoryState& state, std::vector<
 
 std::vector<structured::Block> walk_nested_story(WalkContext& ctx, StoryState& state, const std::string& story_id,
                                                  uint64_t depth, const structured::Anchor& anchor,
-                                                 FoundStory found) {
+                                                 FoundStory found, std::unique_ptr<StoryState>* state_room) {
   if (depth + 1 > kMaxNestingDepth) {
     push_diagnostic(ctx, DiagnosticCode::unsupported_content, DiagnosticSeverity::warning, anchor,
                     "Content nested more than " + std::to_string(kMaxNestingDepth) + " levels deep is not exported.");
@@ -601,7 +602,8 @@ std::vector<structured::Block> walk_nested_story(WalkContext& ctx, StoryState& s
   const bool read_for_walk = found.own_items != nullptr;
   std::vector<EmittedBlock> emitted =
       walk_story_blocks(ctx, BlockWalk{state.document, story_id, state.scratch, state.current_anchor_override(),
-                                       state.source_part, depth + 1, state.markers, false, std::move(found)});
+                                       state.source_part, depth + 1, state.markers, false, std::move(found),
+                                       state_room});
   std::vector<structured::Block> blocks;
   blocks.reserve(emitted.size());
   for (EmittedBlock& block : emitted) {

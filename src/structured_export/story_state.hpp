@@ -156,4 +156,9 @@ struct StoryOpening {
 // override are taken only by a state made: a caller's opening refused still holds them.
 std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening&& opening);
 
+// open_story into `room`: a state it holds already, of the same document and done with, is set
+// again in its place rather than made anew (a table's cells are opened one after another). None,
+// and `room` as it was, when the story does not exist.
+StoryState* open_story_in(WalkContext& ctx, StoryOpening&& opening, std::unique_ptr<StoryState>& room);
+
 }  // namespace qmd::structured_export

@@ -245,6 +245,8 @@ class StoryTexts {
 struct CellRooms {
   edit::StoryContent content;
   StoryProjection projection;
+  // The state each cell's walk is opened in.
+  std::unique_ptr<StoryState> state;
 };
 
 // `text` is the story's text as found, none when the story is missing. With `rooms`, what is
@@ -358,7 +360,9 @@ class TableBuilder {
     out.grid_span = span;
     out.row_span = row_span;
     out.vertical_merge = merge;
-    if (story != nullptr) out.blocks = walk_nested_story(ctx_, state_, *story, depth_, table_anchor_, std::move(found));
+    if (story != nullptr) {
+      out.blocks = walk_nested_story(ctx_, state_, *story, depth_, table_anchor_, std::move(found), &rooms_.state);
+    }
   }
 
   // The grid as the package described it, vertical merges matched by column and span.
