@@ -309,21 +309,27 @@ bool continuation_holds_content(const WalkContext& ctx, const StoryState& state,
                      [](const ParagraphProjection& paragraph) { return paragraph.has_visible_text; });
 }
 
-// cell_anchor of a story whose text is found already (none when the story is missing).
-Anchor anchor_of_cell(WalkContext& ctx, StoryState& state, const std::string& story_id,
-                      std::optional<crdt::Text> text, const Anchor& table_anchor, FoundStory* found,
-                      CellRooms* rooms = nullptr) {
+// cell_anchor of a story whose text is found already (none when the story is missing), set in
+// `out`, the cell's own.
+void anchor_of_cell(WalkContext& ctx, StoryState& state, const std::string& story_id, std::optional<crdt::Text> text,
+                    const Anchor& table_anchor, FoundStory* found, Anchor& out, CellRooms* rooms = nullptr) {
   CellStory story = cell_story(ctx, state, story_id, std::move(text), rooms);
   if (found != nullptr) *found = std::move(story.found);
-  if (!story.fits) return table_anchor;
   const std::shared_ptr<const StoryProjection>& projection = story.accepted;
-  if (projection == nullptr || projection->paragraphs.empty()) return table_anchor;
+  if (!story.fits || projection == nullptr || projection->paragraphs.empty()) {
+    out = table_anchor;
+    return;
+  }
   const std::string& first = projection->paragraphs.front().paragraph_id;
   const auto count = std::count_if(projection->paragraphs.begin(), projection->paragraphs.end(),
                                    [&](const ParagraphProjection& p) { return p.paragraph_id == first; });
-  if (count != 1) return table_anchor;
-  if (const auto& override = state.current_anchor_override()) return *override;
-  return structured::ParagraphAnchor{story_id, first};
+  if (count != 1) {
+    out = table_anchor;
+  } else if (const auto& override = state.current_anchor_override()) {
+    out = *override;
+  } else {
+    out.emplace<structured::ParagraphAnchor>(structured::ParagraphAnchor{story_id, first});
+  }
 }
 
 
@@ -350,11 +356,12 @@ class TableBuilder {
             uint32_t row_span, VerticalMerge merge) {
     // The story found, read and projected for the anchor serves its walk too.
     FoundStory found;
-    Anchor anchor = story != nullptr
-                        ? anchor_of_cell(ctx_, state_, *story, texts_.find(*story), table_anchor_, &found, &rooms_)
-                        : table_anchor_;
     TableCell& out = cells.emplace_back();
-    out.anchor = std::move(anchor);
+    if (story != nullptr) {
+      anchor_of_cell(ctx_, state_, *story, texts_.find(*story), table_anchor_, &found, out.anchor, &rooms_);
+    } else {
+      out.anchor = table_anchor_;
+    }
     if (story != nullptr && state_.scratch == nullptr) out.story = *story;
     out.column = column;
     out.grid_span = span;
@@ -549,8 +556,10 @@ Anchor cell_anchor(WalkContext& ctx, StoryState& state, const std::optional<std:
                    const Anchor& table_anchor, FoundStory* found) {
   if (!story_id) return table_anchor;
   auto text = edit::story_text(state.document.txn, *story_id);
-  return anchor_of_cell(ctx, state, *story_id, text.ok() ? std::optional<crdt::Text>(text.value()) : std::nullopt,
-                        table_anchor, found);
+  Anchor anchor;
+  anchor_of_cell(ctx, state, *story_id, text.ok() ? std::optional<crdt::Text>(text.value()) : std::nullopt,
+                 table_anchor, found, anchor);
+  return anchor;
 }
 
 
