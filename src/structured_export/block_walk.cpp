@@ -69,7 +69,9 @@ std::vector<Block>* field_result_blocks(Block& block, uint64_t ordinal) {
 // The empty paragraph that seeding adds to close a story (after a final table or block
 // control, or in place of no blocks at all) is no paragraph of the document: it is not exported.
 bool added_by_seeding(const ParagraphProjection& paragraph) {
-  return attribute_text(paragraph.mark_attributes.find("paraOrigin")) == "synthetic";
+  // Only a string reads as that text.
+  const crdt::Value* origin = paragraph.mark_attributes.find("paraOrigin");
+  return origin != nullptr && origin->is_string() && origin->as_string() == "synthetic";
 }
 
 // The most inlines a list kept for the next paragraph's room may have room for.
