@@ -70,6 +70,8 @@ struct ParagraphProjection {
   // Lets go of what only the walk of this paragraph reads (its runs and mark entries); its
   // identity, style, flags and positions stay.
   void release_detail();
+  // As made anew, the room of its id and entries kept for the next paragraph made in it.
+  void reset_keeping_room();
 };
 
 // The plain attributes of an inline field embed, visible or not; nested shared types are left
@@ -124,7 +126,7 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
                                                 ProjectionView view, uint32_t limit = kNoPositionLimit,
                                                 const ReadStory* read = nullptr, MarkEntries marks = MarkEntries::kept);
 
-// story_projection made into `room`, emptied first, whose lists keep their room for the next
+// story_projection made into `room`, whose lists and paragraphs keep their room for the next
 // (a table's cells projected one after another); false, and `room` empty, when the story does
 // not exist.
 bool story_projection_into(StoryProjection& room, edit::EditingDoc& doc, const crdt::Txn& txn,
