@@ -145,10 +145,10 @@ uint32_t segment_end(const edit::StorySegment& s) {
 }  // namespace
 
 void ParagraphProjection::reset_keeping_room() {
-  static_assert(sizeof(ParagraphProjection) == 168, "a member added to ParagraphProjection is reset here too");
+  static_assert(sizeof(ParagraphProjection) == 128, "a member added to ParagraphProjection is reset here too");
   paragraph_id.clear();
   runs = {};
-  style.reset();
+  style = nullptr;
   mark_attributes.clear();
   mark.reset();
   mark_tracked = false;
