@@ -152,7 +152,7 @@ demo: bootstrap install
 
 test: bootstrap check-layers build build-asan install
 	@scripts/compile_figures --check $(COMPILE_LIMITS)
-	$(MAKE) test-cpp test-asan test-tsan test-fuzz test-python
+	$(MAKE) TREES_BUILT=1 test-cpp test-asan test-tsan test-fuzz test-python
 
 bootstrap:
 	@scripts/bootstrap
@@ -254,7 +254,9 @@ test-tsan: build-tsan
 	ulimit -S -s $(TEST_STACK_KB) && TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1" \
 	  $(AT_FIXED) ctest --test-dir build/tsan -j $(JOBS) --output-on-failure
 
-test-fuzz: build-fuzz
+# Run by `make test`, whose trees are built before its tests (TREES_BUILT), the fuzz phase starts at
+# once: building its tree again configured it again, 11 s of one core on a cold two-core run.
+test-fuzz: $(if $(TREES_BUILT),,build-fuzz)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) $(AT_FIXED) fuzz/run.sh build/sanitize/fuzz
 
 # The Python tests run spread over JOBS processes, in two runs: first every test but those that
