@@ -240,6 +240,13 @@ class NamedShapes {
 
 }  // namespace
 
+Status<std::string> convert_naming_fonts(json::Value& v, crdt::Value& out, FontNames& fonts) {
+  const edit::MemberWatch watch{&note_entry_fonts, &fonts};
+  auto converted = edit::json_to_crdt_value_into(v, out, watch);
+  if (!converted.ok()) return make_err(std::move(converted.error().message));
+  return Ok{};
+}
+
 bool ReadyPilcrow::note_run(const std::shared_ptr<const RunRecordShape>& look) {
   if (look->failure) {
     if (failed == nullptr) failed = look;
@@ -553,6 +560,7 @@ class InsertionBuilder {
       return Ok{};
     }
     SeededEmbed& embed = std::get<SeededEmbed>(segment.content);
+    if (embed.ready_table != nullptr) return add_ready_table(embed.kind, *embed.ready_table, segment.attributes);
     return add_embed(embed.kind, embed.payload, embed.ready.get(), segment.attributes);
   }
 
@@ -683,6 +691,26 @@ class InsertionBuilder {
       const edit::MemberWatch fonts{&note_entry_fonts, &fonts_};
       QMD_TRY(convert_payload(payload, fonts, entries));
     }
+    QMD_TRY_ASSIGN(SharedMap shared, to_attribute_map(std::move(attributes)));
+    sink_.embed(std::move(kind), std::move(entries), std::move(shared), position_);
+    position_ = advanced(position_, 1);
+    return Ok{};
+  }
+
+  // add_embed of a table whose payload was made ready as it was seeded: its entries and families
+  // are taken.
+  Status<std::string> add_ready_table(std::string& kind, ReadyTable& table, json::Object& attributes) {
+    collect_object_fonts(attributes);
+    QMD_TRY(flush());
+    std::vector<std::pair<std::string, crdt::Value>> entries;
+    if constexpr (Sink::kKindFirst) {
+      entries.reserve(1 + table.entries.size());
+      entries.emplace_back("_kind", crdt::Value(kind));
+      for (auto& entry : table.entries) entries.push_back(std::move(entry));
+    } else {
+      entries = std::move(table.entries);
+    }
+    fonts_.merge(table.fonts);
     QMD_TRY_ASSIGN(SharedMap shared, to_attribute_map(std::move(attributes)));
     sink_.embed(std::move(kind), std::move(entries), std::move(shared), position_);
     position_ = advanced(position_, 1);
