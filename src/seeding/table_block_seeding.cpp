@@ -387,6 +387,20 @@ class TableCellLooks {
     // Null when the map does not convert; `fonts` the families it names.
     std::optional<crdt::Value> map;
     FontNames fonts;
+    // A cell's map in the table embed of this look, its "story" (the first entry) to be filled:
+    // each cell's is made from it, sharing its "tcPr", in a room of the table's (cell_map).
+    std::optional<crdt::ValueMap> cell_shape;
+
+    // The map of a cell of this look, which converts, in the story `story_id`.
+    crdt::ValueMap cell_map(std::string story_id, crdt::PatchedRoom& room) {
+      if (!cell_shape) {
+        crdt::ValueMap& shape = cell_shape.emplace();
+        shape.reserve(2);
+        shape.append_slot("story").set(std::string());
+        shape.append_slot("tcPr") = *map;
+      }
+      return cell_shape->replaced_with_string(0, std::move(story_id), room);
+    }
   };
 
   void begin_table() { ++table_; }
@@ -749,18 +763,17 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
     FontNames& fonts = ready_payload->fonts;
     crdt::Array rows;
     rows.reserve(row_count);
+    // The cells' maps, one block for the table's cells.
+    crdt::PatchedRoom room;
+    room.expect(cell_looks.size());
     size_t next_look = 0;
     for (size_t r = 0; r < row_count; ++r) {
       crdt::Array cells;
       cells.reserve(seeded[r].cells.size());
       for (size_t c = 0; c < seeded[r].cells.size(); ++c) {
-        const TableCellLooks::Look& look = *cell_looks[next_look++];
-        crdt::ValueMap cell;
-        cell.reserve(2);
-        cell.append_slot("story").set(std::string(id(r, c)));
-        cell.append_slot("tcPr") = *look.map;
+        TableCellLooks::Look& look = *cell_looks[next_look++];
+        cells.emplace_back(look.cell_map(id(r, c), room));
         if (!look.fonts.empty()) fonts.insert(look.fonts.begin(), look.fonts.end());
-        cells.emplace_back(std::move(cell));
       }
       crdt::ValueMap row;
       row.reserve(2);
