@@ -165,7 +165,8 @@ class FreshStoryBuilder {
   void reserve_pieces(size_t n);
   // The content as `story_id`, with the comments of `groups`; the builder is spent until renewed.
   Result<FreshStoryContent, std::string> finish(std::string story_id, std::vector<RangeGroup> groups);
-  // The builder as a new one is, spent or failed before or not.
+  // The builder as a new one is, spent or failed before or not, but for the block its texts were
+  // copied into last: the next story fills it on (a table's cell stories share their blocks).
   void renew();
 
  private:

@@ -239,7 +239,8 @@ TEST(TableRoads, RawBlocksInCellsKeepTheirPathsWhenTheBodyIsMadeIntoContent) {
 // The table embeds of a body made into its content as it is seeded are made as the editing
 // document holds them while their tables are seeded: each is what converting the JSON payload the
 // other road gives makes of it, member for member and families alike, with a field's result
-// block among them and a look met again in later cells, rows and tables.
+// block among them and a look met again in later cells, rows and tables. The cells' stories,
+// built one after another sharing their text blocks, hold their texts once the seeding is done.
 TEST(TableRoads, TablesMadeReadyWhileSeededHoldWhatTheirPayloadsConvertTo) {
   const auto fld = [](const char* type) { return std::string(R"(<w:r><w:fldChar w:fldCharType=")") + type + R"("/></w:r>)"; };
   const std::string spanning = "<w:p>" + fld("begin") + "<w:r><w:instrText> 7 </w:instrText></w:r>" + fld("separate") +
@@ -261,10 +262,17 @@ TEST(TableRoads, TablesMadeReadyWhileSeededHoldWhatTheirPayloadsConvertTo) {
     }
   };
 
+  const auto texts_of = [](const edit::FreshStory& story) {
+    std::string out = story.story_id + ":";
+    for (const crdt::BulkInsert& piece : story.pieces) out.append(piece.text_in_use()).append("|");
+    return out;
+  };
+
   auto segments = seed_document(model, &index, ItemOrder::model, kBodyWindowBlocks, ParagraphRoad::direct,
                                 BodyContent::segments);
   ASSERT_TRUE(segments.ok());
   std::vector<Entries> expected;
+  std::vector<std::string> expected_texts;
   FontNames expected_fonts;
   bool block_id = false;
   for (const SeededStory& story : segments->context.stories) {
@@ -275,6 +283,7 @@ TEST(TableRoads, TablesMadeReadyWhileSeededHoldWhatTheirPayloadsConvertTo) {
     auto built = build_fresh_story(story);
     ASSERT_TRUE(built.ok()) << story.story_id;
     table_entries(built->story, expected);
+    expected_texts.push_back(texts_of(built->story));
     expected_fonts.insert(built->fonts.begin(), built->fonts.end());
   }
   EXPECT_TRUE(block_id);
@@ -286,11 +295,14 @@ TEST(TableRoads, TablesMadeReadyWhileSeededHoldWhatTheirPayloadsConvertTo) {
     ASSERT_TRUE(pieces.ok());
     ASSERT_FALSE(pieces->drained.failure);
     std::vector<Entries> made;
+    std::vector<std::string> texts;
     FontNames fonts;
     for (const FreshStoryContent& built : pieces->drained.built) {
       table_entries(built.story, made);
+      texts.push_back(texts_of(built.story));
       fonts.insert(built.fonts.begin(), built.fonts.end());
     }
+    EXPECT_EQ(texts, expected_texts);
     ASSERT_EQ(made.size(), expected.size());
     for (size_t t = 0; t < made.size(); ++t) {
       ASSERT_EQ(made[t].size(), expected[t].size()) << t;
