@@ -240,7 +240,8 @@ TEST(TableRoads, RawBlocksInCellsKeepTheirPathsWhenTheBodyIsMadeIntoContent) {
 // document holds them while their tables are seeded: each is what converting the JSON payload the
 // other road gives makes of it, member for member and families alike, with a field's result
 // block among them and a look met again in later cells, rows and tables. The cells' stories,
-// built one after another sharing their text blocks, hold their texts once the seeding is done.
+// built one after another sharing their text blocks, each hold their texts once the seeding is
+// done and the stories before them are gone.
 TEST(TableRoads, TablesMadeReadyWhileSeededHoldWhatTheirPayloadsConvertTo) {
   const auto fld = [](const char* type) { return std::string(R"(<w:r><w:fldChar w:fldCharType=")") + type + R"("/></w:r>)"; };
   const std::string spanning = "<w:p>" + fld("begin") + "<w:r><w:instrText> 7 </w:instrText></w:r>" + fld("separate") +
@@ -297,10 +298,12 @@ TEST(TableRoads, TablesMadeReadyWhileSeededHoldWhatTheirPayloadsConvertTo) {
     std::vector<Entries> made;
     std::vector<std::string> texts;
     FontNames fonts;
-    for (const FreshStoryContent& built : pieces->drained.built) {
-      table_entries(built.story, made);
-      texts.push_back(texts_of(built.story));
-      fonts.insert(built.fonts.begin(), built.fonts.end());
+    // Each story read and dropped before the next, as the write drops each once written.
+    for (FreshStoryContent& built : pieces->drained.built) {
+      const FreshStoryContent taken = std::move(built);
+      table_entries(taken.story, made);
+      texts.push_back(texts_of(taken.story));
+      fonts.insert(taken.fonts.begin(), taken.fonts.end());
     }
     EXPECT_EQ(texts, expected_texts);
     ASSERT_EQ(made.size(), expected.size());
