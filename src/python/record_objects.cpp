@@ -132,7 +132,9 @@ class Builder {
         case json::TypeCodec::Kind::record: made = record(*t.record, v); break;
         case json::TypeCodec::Kind::union_: made = union_object(t, v); break;
         case json::TypeCodec::Kind::enum_: made = name(enum_name(*t.enum_, v)); break;
-        case json::TypeCodec::Kind::plain: {
+        case json::TypeCodec::Kind::plain:
+        case json::TypeCodec::Kind::list:
+        case json::TypeCodec::Kind::optional: {
           const PlainBuilder build = plain_builder(t);
           made = build != nullptr ? build(*this, v) : through_text(t, v);
           break;
