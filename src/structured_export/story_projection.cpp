@@ -262,28 +262,24 @@ bool project_into(StoryProjection& projection, edit::EditingDoc& doc, const crdt
       // The open paragraph holds no entries before its mark: an embed that turns out to be no
       // mark gives back those it was given.
       MarkAttributes& taken = current->mark_attributes;
+      // One visitor for each case, so that the walk that leaves the entries tests nothing for them.
+      const auto visit = [&]<bool kTake>() {
+        s.map->visit_values(txn, [&](std::string_view key, const crdt::Value& value) {
+          if (key == "_kind") {
+            seen_kind = &value;
+          } else if (key == "paraId") {
+            para_id = &value;
+          } else {
+            if constexpr (kTake) taken.add(key, &value);
+            mark.see(key, &value);
+          }
+        });
+      };
       if (kept) {
         taken.reserve(s.map->len(txn));
-        s.map->visit_values(txn, [&](std::string_view key, const crdt::Value& value) {
-          if (key == "_kind") {
-            seen_kind = &value;
-          } else if (key == "paraId") {
-            para_id = &value;
-          } else {
-            taken.add(key, &value);
-            mark.see(key, &value);
-          }
-        });
+        visit.template operator()<true>();
       } else {
-        s.map->visit_values(txn, [&](std::string_view key, const crdt::Value& value) {
-          if (key == "_kind") {
-            seen_kind = &value;
-          } else if (key == "paraId") {
-            para_id = &value;
-          } else {
-            mark.see(key, &value);
-          }
-        });
+        visit.template operator()<false>();
       }
       if (edit::is_pilcrow_kind(seen_kind)) {
         sorting->segments[at].kind = edit::StorySegment::Kind::pilcrow;
