@@ -14,7 +14,9 @@ bool is_block_embed(std::string_view kind) {
   return kind == "table" || kind == "blockSdt" || kind == "pageBreak" || kind == "columnBreak";
 }
 
-std::string text_or_empty(const crdt::Value* v) { return v != nullptr && v->is_string() ? v->as_string() : std::string(); }
+std::string text_or_empty(const crdt::Value* v) {
+  return v != nullptr && v->is_string() ? std::string(v->as_string()) : std::string();
+}
 
 // The plain value under `key`, as `plain_entries` would hold it; none for a nested type.
 const crdt::Value* plain_value(const std::optional<crdt::Map>& map, const crdt::Txn& txn, std::string_view key) {
@@ -61,12 +63,12 @@ std::optional<std::string> style_of(const OwnMarkKeys& mark, ProjectionView view
         const crdt::ValueMap& formatting = previous->as_map();
         const crdt::Value* style = formatting.find("pStyle");
         if (style == nullptr) style = formatting.find("styleId");
-        if (const crdt::Value* text = text_value(style)) return text->as_string();
+        if (const crdt::Value* text = text_value(style)) return std::string(text->as_string());
         return std::nullopt;
       }
     }
   }
-  if (const crdt::Value* text = text_value(mark.style)) return text->as_string();
+  if (const crdt::Value* text = text_value(mark.style)) return std::string(text->as_string());
   return std::nullopt;
 }
 
