@@ -82,6 +82,7 @@ Value::Value(Bytes b) : v_(std::in_place_index<6>, std::move(b)) {}
 Value::Value(Array a) : v_(std::in_place_index<7>, std::move(a)) {}
 Value::Value(const ValueMap& m) : v_(std::in_place_index<8>, m) {}
 Value::Value(ValueMap&& m) : v_(std::in_place_index<8>, std::move(m)) {}
+Value::Value(KeptText kept) : v_(std::in_place_index<kKeptText>, kept) {}
 void Value::set(std::string&& s) { v_.emplace<std::string>(std::move(s)); }
 void Value::set(bool b) { v_.emplace<bool>(b); }
 void Value::set(ValueMap&& m) { v_.emplace<ValueMap>(std::move(m)); }
@@ -308,8 +309,7 @@ ValueMap ValueMap::replaced_with_string(size_t index, std::string_view text, Pat
   }
   return patched_at(index, &room, text.size(), [text](void* where, char* text_at) {
     if (!text.empty()) std::memcpy(text_at, text.data(), text.size());
-    auto* made = ::new (where) Value();
-    made->v_.emplace<Value::KeptText>(Value::KeptText{text_at, text.size()});
+    ::new (where) Value(Value::KeptText{text_at, text.size()});
   });
 }
 

@@ -179,6 +179,7 @@ class Value {
     friend bool operator==(KeptText, KeptText) = delete;
   };
   static constexpr size_t kKeptText = 9;
+  explicit Value(KeptText kept);
   using Variant = std::variant<std::monostate, Undefined, bool, double, int64_t, std::string, Bytes, Array, ValueMap,
                                KeptText>;
   // `v` as a value of its own holds it: a kept text made a string.
