@@ -280,22 +280,21 @@ TEST(Value, KeptTextsReadAsTheirStringsAndWhatLeavesTheirMapOwnsItsText) {
     // Half the maps go while the room still hands out their block, the rest with it.
     for (size_t i = 0; i < made.size(); i += 2) made[i] = ValueMap{};
   }
-  size_t at = 0;
-  for (int round = 0; round < 40; ++round) {
-    for (const std::string& text : texts) {
-      EXPECT_EQ(copies[2 * at].as_string(), text);
-      EXPECT_EQ(copies[2 * at + 1].as_string(), text);
-      EXPECT_EQ(changed[at].find("text")->as_string(), text);
-      EXPECT_FALSE(changed[at].find("bold")->as_bool());
-      EXPECT_EQ(repatched[at].find("text")->as_string(), text);
-      EXPECT_EQ(repatched[at].find("z")->as_integer(), 2);
-      EXPECT_EQ(arrays[at].as_array()[0].as_map().find("text")->as_string(), text);
-      ++at;
-    }
+  // The arrays hold the last maps made in the room: their blocks go with them, and what was
+  // copied out of those maps reads on.
+  for (size_t at = 0; at < arrays.size(); ++at) {
+    EXPECT_EQ(arrays[at].as_array()[0].as_map().find("text")->as_string(), texts[at % texts.size()]);
   }
-  // The last holder of a map made in a room lets its block go.
   arrays.clear();
-  EXPECT_EQ(copies.back().as_string(), texts.back());
+  for (size_t at = 0; at < changed.size(); ++at) {
+    const std::string& text = texts[at % texts.size()];
+    EXPECT_EQ(copies[2 * at].as_string(), text);
+    EXPECT_EQ(copies[2 * at + 1].as_string(), text);
+    EXPECT_EQ(changed[at].find("text")->as_string(), text);
+    EXPECT_FALSE(changed[at].find("bold")->as_bool());
+    EXPECT_EQ(repatched[at].find("text")->as_string(), text);
+    EXPECT_EQ(repatched[at].find("z")->as_integer(), 2);
+  }
 }
 
 TEST(Utf16, CountsAndConvertsUnits) {
