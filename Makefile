@@ -152,7 +152,7 @@ demo: bootstrap install
 
 test: bootstrap check-layers build build-asan install
 	@scripts/compile_figures --check $(COMPILE_LIMITS)
-	$(MAKE) test-cpp test-asan test-tsan test-fuzz test-python
+	$(MAKE) TREES_BUILT=1 test-cpp test-asan test-tsan test-fuzz test-python
 
 bootstrap:
 	@scripts/bootstrap
@@ -176,11 +176,17 @@ build: configure-release
 # Its engine stays at -O1: at -O0 it compiled in about a third less time, but the tests that read
 # whole packages or long bodies ran three to five times as long (the ASan+UBSan ctest took 719 s of
 # wall time against 239, one test past its 300 s), which costs a 2-core machine more than it saves.
+# The clang trees link with LLVM's linker: their 31 programs (the fuzz engine and the test
+# suites, with line tables) took 52 to 67 s of CPU to link with GNU ld, 27 to 32 with gold
+# (which also warns 131 times a program about the sanitizer runtime's exported symbols) and 15
+# to 16 with lld, each on one pinned core, relinked from `ninja -t commands`.
+CLANG_LINK := -fuse-ld=lld-14
 build-asan:
 	$(call FRESH_IF_MOVED,build/sanitize)
 	$(AT_FIXED) cmake -S . -B build/sanitize $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_FUZZ=ON \
 	  -DQMD_BUILD_TESTS=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO)" \
-	  -DQMD_TEST_ASAN_OPTIONS=$(ASAN_TEST_OPTIONS) $(SANITIZER_TESTS) $(SANITIZER_FUZZ) $(SANITIZER_LAYERS)
+	  -DCMAKE_EXE_LINKER_FLAGS=$(CLANG_LINK) -DQMD_TEST_ASAN_OPTIONS=$(ASAN_TEST_OPTIONS) $(SANITIZER_TESTS) $(SANITIZER_FUZZ) \
+	  $(SANITIZER_LAYERS)
 	$(call BUILD_TREE,build/sanitize,$(AT_FIXED))
 
 build-fuzz: build-asan
@@ -240,7 +246,7 @@ build-tsan:
 	$(call FRESH_IF_MOVED,build/tsan)
 	$(AT_FIXED) cmake -S . -B build/tsan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_TESTS=ON -DQMD_FUZZ_REPLAY=ON \
 	  -DQMD_THREADED_TESTS_ONLY=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO) -fsanitize=thread" \
-	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread $(SANITIZER_TESTS) $(SANITIZER_LAYERS)
+	  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread $(CLANG_LINK)" $(SANITIZER_TESTS) $(SANITIZER_LAYERS)
 	started=$$(date +%s%N) && $(AT_FIXED) cmake --build build/tsan -j $(JOBS) --target qmd_threaded_tests && \
 	  scripts/compile_figures --record build/tsan $(JOBS) $$started
 
@@ -248,7 +254,9 @@ test-tsan: build-tsan
 	ulimit -S -s $(TEST_STACK_KB) && TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1" \
 	  $(AT_FIXED) ctest --test-dir build/tsan -j $(JOBS) --output-on-failure
 
-test-fuzz: build-fuzz
+# Run by `make test`, whose trees are built before its tests (TREES_BUILT), the fuzz phase starts at
+# once: building its tree again configured it again, 11 s of one core on a cold two-core run.
+test-fuzz: $(if $(TREES_BUILT),,build-fuzz)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) $(AT_FIXED) fuzz/run.sh build/sanitize/fuzz
 
 # The Python tests run spread over JOBS processes, in two runs: first every test but those that

@@ -11,6 +11,10 @@ jobs=${FUZZ_JOBS:-$("$here/../scripts/jobs")}
 # Twenty seconds a target wherever it runs: a machine of fewer cores takes longer over the phase
 # rather than fuzzing each reader less.
 seconds=${FUZZ_SECONDS:-20}
+# libFuzzer stops once the whole seconds since its start pass its -max_total_time, that is a second
+# after it: -max_total_time=20 ran 21.1 s and 19 ran 20.2 s. One less makes each target run its
+# FUZZ_SECONDS and no longer (0 would mean no limit, so one second runs two).
+limit=$((seconds > 1 ? seconds - 1 : seconds))
 shopt -s nullglob
 targets=("$bin_dir"/fuzz_*)
 if ((${#targets[@]} == 0)); then
@@ -66,7 +70,7 @@ fuzz_one() {
   local timeout=10
   [ "$name" = export_markdown ] && timeout=30
   [ "$name" = image_bytes ] && timeout=60
-  exec "$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout="$timeout" -print_final_stats=0 "${options[@]}" \
+  exec "$t" -max_total_time="$limit" -rss_limit_mb=2048 -timeout="$timeout" -print_final_stats=0 "${options[@]}" \
     "$work/corpus" "${seeds[@]}"
 }
 passed=0

@@ -129,6 +129,10 @@ std::string source_control_id(const structured::Anchor& anchor) {
 ListingState::ListingState(const source::StorySourceMap* s, const session::ControlFactsByLocation* f)
     : sources(s), facts_by_location(f) {
   if (!sources) return;
+  // Most documents' controls each have properties of their own, and a control's entry is large:
+  // room for that many at once spares moving every entry as the list grows. Only a hint, sized
+  // by what the part scans found.
+  entries.reserve(sources->control_facts.size() + sources->control_sources.size());
   for (const auto& [key, facts] : sources->control_facts)
     if (facts.tracked || facts.non_text) flagged_key_facts.emplace(std::pair<std::string_view, std::string_view>(key.first, key.second), &facts);
   for (size_t i = 0; i < sources->control_sources.size(); ++i) {

@@ -11,7 +11,9 @@ template <class T>
 struct is_optional<docx::OptionalBox<T>> : std::true_type {};
 
 template <class T>
-struct Codec<docx::OptionalBox<T>> : OptionalCodec<docx::OptionalBox<T>> {};
+struct Codec<docx::OptionalBox<T>> : OptionalCodec<docx::OptionalBox<T>> {
+  using erased_as = ErasedAsOptional;
+};
 
 template <class T>
 struct Codec<docx::RequiredBox<T>> {

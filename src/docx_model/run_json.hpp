@@ -13,7 +13,9 @@
 namespace qmd::json {
 
 template <class T, size_t N>
-struct Codec<docx::InlineList<T, N>> : ListCodec<docx::InlineList<T, N>> {};
+struct Codec<docx::InlineList<T, N>> : ListCodec<docx::InlineList<T, N>> {
+  using erased_as = ErasedAsList;
+};
 
 }  // namespace qmd::json
 

@@ -409,10 +409,20 @@ struct OptionalCodec {
   }
 };
 
+// The holders' codecs that the engine may stand in for, in a record's table, when what they hold
+// has a table (json::codec_of): the marker names the shape. A codec specialised for one holder
+// type does not carry it, and keeps its own functions.
+struct ErasedAsList {};
+struct ErasedAsOptional {};
+
 template <class T>
-struct Codec<std::optional<T>> : OptionalCodec<std::optional<T>> {};
+struct Codec<std::optional<T>> : OptionalCodec<std::optional<T>> {
+  using erased_as = ErasedAsOptional;
+};
 template <class T>
-struct Codec<Boxed<T>> : OptionalCodec<Boxed<T>> {};
+struct Codec<Boxed<T>> : OptionalCodec<Boxed<T>> {
+  using erased_as = ErasedAsOptional;
+};
 
 // A sequence, for std::vector and any list with its size, indexing, clear, reserve and
 // emplace_back.
@@ -451,7 +461,9 @@ struct ListCodec {
 };
 
 template <class T>
-struct Codec<std::vector<T>> : ListCodec<std::vector<T>> {};
+struct Codec<std::vector<T>> : ListCodec<std::vector<T>> {
+  using erased_as = ErasedAsList;
+};
 
 template <class T>
 struct Codec<std::map<std::string, T>> {
@@ -1047,6 +1059,69 @@ inline constexpr TypeCodec kPlainCodec = make_plain_codec<T>();
 template <class T, class D = std::remove_cvref_t<decltype(describe_json(type_tag<T>{}))>>
 struct LoweredCodec;
 
+template <class T>
+constexpr bool has_erased_codec();
+
+// Whether a holder of T may be walked by the engine through T's table (json::codec_of): a
+// described type's, an erased holder's, or the functions of any other codec that reads. A holder
+// of a type that is written only keeps its own codec, which refuses the holder as a whole.
+template <class T>
+constexpr bool has_table() {
+  if constexpr (Described<T>) {
+    return true;
+  } else if constexpr (has_erased_codec<T>()) {
+    return true;
+  } else if constexpr (HasCodec<T>) {
+    return Readable<T>;
+  } else {
+    return false;
+  }
+}
+
+// A list or optional of a type with a table, whose codec is the engine's walker (ListTable,
+// OptionalTable) rather than its own functions.
+template <class T>
+constexpr bool has_erased_codec() {
+  if constexpr (Described<T>) {
+    return false;
+  } else if constexpr (requires { typename Codec<T>::erased_as; }) {
+    return has_table<typename T::value_type>();
+  } else {
+    return false;
+  }
+}
+
+template <class List>
+inline constexpr ListTable kListTable{
+    &codec_of<typename List::value_type>, sizeof(typename List::value_type),
+    [](const void* l) -> size_t { return static_cast<const List*>(l)->size(); },
+    [](const void* l) -> const void* { return static_cast<const List*>(l)->data(); }, &kListOps<List>};
+
+template <class Optional>
+inline constexpr OptionalTable kOptionalTable{
+    &codec_of<typename Optional::value_type>,
+    [](const void* o) -> const void* {
+      const Optional& held = *static_cast<const Optional*>(o);
+      return held ? &*held : nullptr;
+    },
+    &kOptionalOps<Optional>};
+
+template <class T>
+constexpr TypeCodec make_erased_codec() {
+  TypeCodec t;
+  if constexpr (std::is_same_v<typename Codec<T>::erased_as, ErasedAsList>) {
+    t.kind = TypeCodec::Kind::list;
+    t.list = &kListTable<T>;
+  } else {
+    t.kind = TypeCodec::Kind::optional;
+    t.optional = &kOptionalTable<T>;
+  }
+  return t;
+}
+
+template <class T>
+inline constexpr TypeCodec kErasedCodec = make_erased_codec<T>();
+
 }  // namespace detail
 
 // The table of a described type, lowered from its description at first use.
@@ -1067,6 +1142,8 @@ const TypeCodec& codec_of() {
     } else {
       return lowered_codec<T>();
     }
+  } else if constexpr (detail::has_erased_codec<T>()) {
+    return detail::kErasedCodec<T>;
   } else {
     static_assert(HasCodec<T>, "this member type has no JSON form: describe it with describe_json");
     return detail::kPlainCodec<T>;

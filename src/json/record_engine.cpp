@@ -376,6 +376,39 @@ Value enum_to_value(const EnumTable& e, const void* v) {
 template <class N>
 ReadStatus read_node(const TypeCodec& t, N& c, ReadContext& ctx, void* out);
 
+template <class N, class Read>
+ReadStatus read_list_node(const ListOps& ops, Read read, N& c, ReadContext& ctx, void* out) {
+  if (cut_short(c) && !is_container(c)) return interrupted(ctx);
+  if (kind_of(c) != Value::Kind::array) return type_error(ctx, c, messages::expecting_sequence);
+  DepthGuard guard(ctx);
+  if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), begin_of(c) + 1);
+  ops.clear(out);
+  auto& elements = elements_of(c);
+  ops.reserve(out, elements.size());
+  for (auto& e : elements) {
+    auto r = read(e, ctx, ops.append(out));
+    if (!r) return Err<ReadError>{place_after_member(ctx, std::move(r).error(), end_of(e), ']')};
+  }
+  if (cut_short(c)) return interrupted(ctx);
+  return Ok{};
+}
+
+// An array or object cut short by a syntax error is still read as far as it goes, as the
+// one-pass reader meets it, so that a refusal earlier in it wins there too.
+template <class N, class Read>
+ReadStatus read_optional_node(const OptionalOps& ops, Read read, N& c, ReadContext& ctx, void* out) {
+  if (cut_short(c) && !is_container(c)) return interrupted(ctx);
+  if (kind_of(c) == Value::Kind::null) {
+    ops.reset(out);
+    return Ok{};
+  }
+  void* inner = ops.emplace(out);
+  auto r = read(c, ctx, inner);
+  if (!r) ops.reset(out);
+  return r;
+}
+
+
 ReadStatus read_plain(const TypeCodec& t, const Content& c, ReadContext& ctx, void* out) { return t.read(c, ctx, out); }
 ReadStatus read_plain(const TypeCodec& t, Value& v, ReadContext& ctx, void* out) { return t.read_value(v, ctx, out); }
 
@@ -875,6 +908,16 @@ ReadStatus read_node(const TypeCodec& t, N& c, ReadContext& ctx, void* out) {
   switch (t.kind) {
     case TypeCodec::Kind::plain: return read_plain(t, c, ctx, out);
     case TypeCodec::Kind::record: return read_record(*t.record, c, ctx, out);
+    case TypeCodec::Kind::list: {
+      const TypeCodec& element = t.list->element();
+      const auto read = [&element](auto& e, ReadContext& x, void* o) { return read_node(element, e, x, o); };
+      return read_list_node(*t.list->ops, read, c, ctx, out);
+    }
+    case TypeCodec::Kind::optional: {
+      const TypeCodec& element = t.optional->element();
+      const auto read = [&element](N& e, ReadContext& x, void* o) { return read_node(element, e, x, o); };
+      return read_optional_node(*t.optional->ops, read, c, ctx, out);
+    }
     case TypeCodec::Kind::enum_:
       if (cut_short(c)) return interrupted(ctx);
       return read_enum(*t.enum_, c, ctx, out);
@@ -941,9 +984,40 @@ std::string codec_expecting(const TypeCodec& t) {
     case TypeCodec::Kind::record: return record_expecting(*t.record);
     case TypeCodec::Kind::union_: return union_expecting(*t.union_);
     case TypeCodec::Kind::enum_: break;
+    case TypeCodec::Kind::list: return std::string(messages::expecting_sequence);
+    case TypeCodec::Kind::optional: return codec_expecting(t.optional->element());
   }
   return "string or map";
 }
+
+namespace {
+
+bool write_list(ByteSink& s, const ListTable& l, const void* v) {
+  if (!s.put('[')) return false;
+  if (const size_t count = l.size(v)) {
+    const TypeCodec& element = l.element();
+    const char* at = static_cast<const char*>(l.data(v));
+    for (size_t i = 0; i < count; ++i, at += l.stride) {
+      if (i && !s.put(',')) return false;
+      if (!codec_write(element, s, at)) return false;
+    }
+  }
+  return s.put(']');
+}
+
+Value list_to_value(const ListTable& l, const void* v) {
+  const size_t count = l.size(v);
+  Array a;
+  a.reserve(count);
+  if (count) {
+    const TypeCodec& element = l.element();
+    const char* at = static_cast<const char*>(l.data(v));
+    for (size_t i = 0; i < count; ++i, at += l.stride) a.push_back(codec_to_value(element, at));
+  }
+  return Value(std::move(a));
+}
+
+}  // namespace
 
 bool codec_write(const TypeCodec& t, ByteSink& s, const void* v) {
   switch (t.kind) {
@@ -951,6 +1025,11 @@ bool codec_write(const TypeCodec& t, ByteSink& s, const void* v) {
     case TypeCodec::Kind::record: return write_record(s, *t.record, v);
     case TypeCodec::Kind::union_: return write_union(s, *t.union_, v);
     case TypeCodec::Kind::enum_: return write_enum(s, *t.enum_, v);
+    case TypeCodec::Kind::list: return write_list(s, *t.list, v);
+    case TypeCodec::Kind::optional: {
+      const void* held = t.optional->get(v);
+      return held ? codec_write(t.optional->element(), s, held) : write_null(s);
+    }
   }
   return false;
 }
@@ -961,6 +1040,11 @@ Value codec_to_value(const TypeCodec& t, const void* v) {
     case TypeCodec::Kind::record: return record_to_value(*t.record, v);
     case TypeCodec::Kind::union_: return union_to_value(*t.union_, v);
     case TypeCodec::Kind::enum_: return enum_to_value(*t.enum_, v);
+    case TypeCodec::Kind::list: return list_to_value(*t.list, v);
+    case TypeCodec::Kind::optional: {
+      const void* held = t.optional->get(v);
+      return held ? codec_to_value(t.optional->element(), held) : Value();
+    }
   }
   return Value();
 }
@@ -1366,6 +1450,12 @@ bool codec_write_members(const TypeCodec& t, OpenObject<ByteSink>& o, const void
   return t.kind == TypeCodec::Kind::record && write_record_fields(o, *t.record, v);
 }
 
+namespace {
+// A list's elements, each read as the text is met by its table; the cursor stands at its '['.
+ReadStatus read_list_elements_text(const ListOps& ops, CodecRef element, TextCursor& text, ReadContext& ctx,
+                                   void* out);
+}  // namespace
+
 ReadStatus codec_read_text(const TypeCodec& t, TextCursor& text, ReadContext& ctx, void* out) {
   const int next = text.skip_ws();
   switch (t.kind) {
@@ -1376,6 +1466,10 @@ ReadStatus codec_read_text(const TypeCodec& t, TextCursor& text, ReadContext& ct
     case TypeCodec::Kind::plain:
       if (t.read_text) return t.read_text(text, ctx, out);
       break;
+    case TypeCodec::Kind::list:
+      if (next == '[') return read_list_elements_text(*t.list->ops, t.list->element, text, ctx, out);
+      break;
+    case TypeCodec::Kind::optional: return read_optional_text(*t.optional->ops, t.optional->element, text, ctx, out);
     case TypeCodec::Kind::union_:
       if (t.union_->style == UnionStyle::internally_tagged && (next == '{' || next == '[')) {
         return read_tagged_text(t, text, ctx, out);
@@ -1494,38 +1588,6 @@ ReadStatus codec_read_split_members_text(TextCursor& text, ReadContext& ctx, std
 namespace {
 
 template <class N, class Read>
-ReadStatus read_list_node(const ListOps& ops, Read read, N& c, ReadContext& ctx, void* out) {
-  if (cut_short(c) && !is_container(c)) return interrupted(ctx);
-  if (kind_of(c) != Value::Kind::array) return type_error(ctx, c, messages::expecting_sequence);
-  DepthGuard guard(ctx);
-  if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), begin_of(c) + 1);
-  ops.clear(out);
-  auto& elements = elements_of(c);
-  ops.reserve(out, elements.size());
-  for (auto& e : elements) {
-    auto r = read(e, ctx, ops.append(out));
-    if (!r) return Err<ReadError>{place_after_member(ctx, std::move(r).error(), end_of(e), ']')};
-  }
-  if (cut_short(c)) return interrupted(ctx);
-  return Ok{};
-}
-
-// An array or object cut short by a syntax error is still read as far as it goes, as the
-// one-pass reader meets it, so that a refusal earlier in it wins there too.
-template <class N, class Read>
-ReadStatus read_optional_node(const OptionalOps& ops, Read read, N& c, ReadContext& ctx, void* out) {
-  if (cut_short(c) && !is_container(c)) return interrupted(ctx);
-  if (kind_of(c) == Value::Kind::null) {
-    ops.reset(out);
-    return Ok{};
-  }
-  void* inner = ops.emplace(out);
-  auto r = read(c, ctx, inner);
-  if (!r) ops.reset(out);
-  return r;
-}
-
-template <class N, class Read>
 ReadStatus read_map_node(void (*clear)(void*), Read read, N& c, ReadContext& ctx, void* out) {
   if (cut_short(c) && !is_container(c)) return interrupted(ctx);
   if (kind_of(c) != Value::Kind::object) return type_error(ctx, c, messages::expecting_map);
@@ -1556,6 +1618,13 @@ ReadStatus read_list_text(const ListOps& ops, CodecRef element, ReadContentFn re
   if (text.skip_ws() != '[') {
     return read_parsed(text, ctx, [&](const Content& c) { return read_list_node(ops, read, c, ctx, out); });
   }
+  return read_list_elements_text(ops, element, text, ctx, out);
+}
+
+namespace {
+
+ReadStatus read_list_elements_text(const ListOps& ops, CodecRef element, TextCursor& text, ReadContext& ctx,
+                                   void* out) {
   const size_t begin = text.index();
   QMD_TRY(text.open());
   DepthGuard guard(ctx);
@@ -1569,6 +1638,8 @@ ReadStatus read_list_text(const ListOps& ops, CodecRef element, ReadContentFn re
     if (!r) return Err<ReadError>{place_after_member(ctx, std::move(r).error(), text.index(), ']')};
   }
 }
+
+}  // namespace
 
 ReadStatus read_optional(const OptionalOps& ops, ReadContentFn read, const Content& c, ReadContext& ctx, void* out) {
   return read_optional_node(ops, read, c, ctx, out);

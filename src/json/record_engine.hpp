@@ -5,8 +5,9 @@
 // table of its members: {key, offset, flags, the member type's codec}. One walker, compiled once
 // here and in record_engine.cpp, reads and writes every record, union and enum from its table,
 // so the code a record costs grows with its own members and not with the records nested in it.
-// Member types that are not described (scalars, lists, optionals, boxes) keep their small codec
-// templates and reach the walker through a table of four function pointers.
+// Lists and optionals of a type with a table are walked here too, given the element's table
+// (ListTable, OptionalTable); other member types that are not described (scalars, maps, lists of
+// scalars) keep their small codec templates and reach the walker through a table of their functions.
 #pragma once
 
 #include <cstddef>
@@ -345,14 +346,36 @@ struct EnumTable {
   void (*set)(void* e, int64_t v) = nullptr;
 };
 
-// How one type is written and read. Described types carry their table; every other member
-// type carries its codec's functions.
+struct ListOps;
+struct OptionalOps;
+
+// A std::vector or an optional holder of a type with a table (a described type, or another such
+// holder): one walker writes and reads them all, given the element's table, where each had
+// compiled its own loops and readers, a third of the code of a family's codecs.
+struct ListTable {
+  CodecRef element = nullptr;
+  size_t stride = 0;  // of an element
+  size_t (*size)(const void* list) = nullptr;
+  const void* (*data)(const void* list) = nullptr;
+  const ListOps* ops = nullptr;
+};
+
+struct OptionalTable {
+  CodecRef element = nullptr;
+  const void* (*get)(const void* holder) = nullptr;  // the held value, or null while absent
+  const OptionalOps* ops = nullptr;
+};
+
+// How one type is written and read. Described types carry their table, lists and optionals of
+// them theirs; every other member type carries its codec's functions.
 struct TypeCodec {
-  enum class Kind : uint8_t { plain, record, union_, enum_ };
+  enum class Kind : uint8_t { plain, record, union_, enum_, list, optional };
   Kind kind = Kind::plain;
   const RecordTable* record = nullptr;
   const UnionTable* union_ = nullptr;
   const EnumTable* enum_ = nullptr;
+  const ListTable* list = nullptr;
+  const OptionalTable* optional = nullptr;
   std::string (*expecting)() = nullptr;
   bool (*write)(ByteSink& s, const void* v) = nullptr;
   Value (*to_value)(const void* v) = nullptr;

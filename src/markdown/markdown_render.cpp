@@ -430,14 +430,57 @@ Result<MarkdownResult, ExportFailure> render_structured_markdown(const DocxStruc
   return std::move(rendering).finish(content.diagnostics, content.truncated);
 }
 
-std::vector<Anchor>& AnchorChunks::room() {
+std::vector<AnchorChunks::Slot>& AnchorChunks::room() {
   if (chunks_.empty() || chunks_.back().size() == kChunkAnchors) chunks_.emplace_back().reserve(kChunkAnchors);
   ++size_;
   return chunks_.back();
 }
 
+uint32_t AnchorChunks::story_index(std::string_view story) {
+  if (stories_.empty() || stories_.back() != story) stories_.emplace_back(story);
+  return static_cast<uint32_t>(stories_.size() - 1);
+}
+
+void AnchorChunks::push_other(Anchor&& anchor) {
+  const auto index = static_cast<uint32_t>(others_.size());
+  others_.push_back(std::move(anchor));
+  room().emplace_back(std::string(), index, false);
+}
+
+void AnchorChunks::push_back(const Anchor& anchor) {
+  if (const auto* paragraph = std::get_if<ParagraphAnchor>(&anchor)) {
+    const uint32_t story = story_index(paragraph->story);
+    room().emplace_back(paragraph->para_id, story, true);
+    return;
+  }
+  push_other(Anchor(anchor));
+}
+
+void AnchorChunks::push_moved(Anchor&& anchor) {
+  if (auto* paragraph = std::get_if<ParagraphAnchor>(&anchor)) {
+    const uint32_t story = story_index(paragraph->story);
+    room().emplace_back(std::move(paragraph->para_id), story, true);
+    return;
+  }
+  push_other(std::move(anchor));
+}
+
+Anchor AnchorChunks::operator[](size_t i) const {
+  const Parts held = parts(i);
+  if (held.other != nullptr) return *held.other;
+  return Anchor{ParagraphAnchor{std::string(held.story), std::string(held.para_id)}};
+}
+
 void AnchorChunks::truncate(size_t count) {
   if (count >= size_) return;
+  // The anchors held apart from the first one dropped on are dropped with it.
+  for (size_t i = count; i < size_; ++i) {
+    const Slot& slot = chunks_[i / kChunkAnchors][i % kChunkAnchors];
+    if (!slot.paragraph) {
+      others_.resize(slot.index);
+      break;
+    }
+  }
   const size_t chunks = (count + kChunkAnchors - 1) / kChunkAnchors;
   chunks_.resize(chunks);
   if (chunks != 0) chunks_.back().resize(count - (chunks - 1) * kChunkAnchors);

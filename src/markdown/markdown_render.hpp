@@ -38,7 +38,10 @@ std::string_view marker_text(size_t index, char (&room)[kMarkerRoom]);
 // The markers' anchors, in order, in chunks reserved once at a fixed count: one list grown by
 // doubling held up to its size again in spare room (three times it while it moved), and a deque
 // took a block of its own for every few anchors. The rendering's chunks become the result's as
-// they are, with no anchor moved again.
+// they are, with no anchor moved again. Nearly every anchor is a paragraph's, whose story the
+// ones around it share: each is held as its identity and the index of its story, 40 bytes where
+// the anchor itself takes 128 (a tenth of a long body's export stood in them), and any other
+// anchor apart.
 class AnchorChunks {
  public:
   AnchorChunks() = default;
@@ -46,25 +49,45 @@ class AnchorChunks {
   AnchorChunks& operator=(const AnchorChunks&) = default;
   // The anchors moved from leave an empty list behind, its count with them.
   AnchorChunks(AnchorChunks&& other) noexcept
-      : chunks_(std::exchange(other.chunks_, {})), size_(std::exchange(other.size_, 0)) {}
+      : chunks_(std::exchange(other.chunks_, {})),
+        stories_(std::exchange(other.stories_, {})),
+        others_(std::exchange(other.others_, {})),
+        size_(std::exchange(other.size_, 0)) {}
   AnchorChunks& operator=(AnchorChunks&& other) noexcept {
     chunks_ = std::exchange(other.chunks_, {});
+    stories_ = std::exchange(other.stories_, {});
+    others_ = std::exchange(other.others_, {});
     size_ = std::exchange(other.size_, 0);
     return *this;
   }
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  const structured::Anchor& operator[](size_t i) const { return chunks_[i / kChunkAnchors][i % kChunkAnchors]; }
-  void push_back(const structured::Anchor& anchor) { room().push_back(anchor); }
+  // The i-th anchor as its parts, read where they are held: a paragraph's story and identity,
+  // or (`other` not null) any other anchor.
+  struct Parts {
+    std::string_view story;
+    std::string_view para_id;
+    const structured::Anchor* other = nullptr;
+  };
+  Parts parts(size_t i) const {
+    const Slot& slot = chunks_[i / kChunkAnchors][i % kChunkAnchors];
+    if (!slot.paragraph) return {{}, {}, &others_[slot.index]};
+    return {stories_[slot.index], slot.para_id, nullptr};
+  }
+  // The i-th anchor made whole again.
+  structured::Anchor operator[](size_t i) const;
+  void push_back(const structured::Anchor& anchor);
   void push_back(structured::Anchor&& anchor) {
-    // Most anchors go to the chunk of the one before: no call to find it.
-    if (size_ != 0 && size_ % kChunkAnchors != 0) {
+    // Most anchors are a paragraph's of the story before, going to the chunk of the one before:
+    // no call to find either.
+    if (auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor);
+        paragraph != nullptr && size_ % kChunkAnchors != 0 && !stories_.empty() && stories_.back() == paragraph->story) {
       ++size_;
-      move_into(chunks_.back(), anchor);
+      chunks_.back().emplace_back(std::move(paragraph->para_id), static_cast<uint32_t>(stories_.size() - 1), true);
       return;
     }
-    move_into(room(), anchor);
+    push_moved(std::move(anchor));
   }
   // Drops the anchors from the `count`-th on.
   void truncate(size_t count);
@@ -72,17 +95,25 @@ class AnchorChunks {
 
  private:
   static constexpr size_t kChunkAnchors = 512;
+  struct Slot {
+    Slot() = default;
+    Slot(std::string&& id, uint32_t at, bool of_paragraph) : para_id(std::move(id)), index(at), paragraph(of_paragraph) {}
+    Slot(const std::string& id, uint32_t at, bool of_paragraph) : para_id(id), index(at), paragraph(of_paragraph) {}
+    std::string para_id;  // a paragraph's; empty for an anchor held apart
+    uint32_t index = 0;   // of the paragraph's story in `stories_`, else of the anchor in `others_`
+    bool paragraph = true;
+  };
   // The chunk the next anchor goes to, counted as taken.
-  std::vector<structured::Anchor>& room();
-  // Most anchors are a paragraph's: moved as that, without the union's generic move.
-  static void move_into(std::vector<structured::Anchor>& to, structured::Anchor& anchor) {
-    if (auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor)) {
-      to.emplace_back(std::in_place_type<structured::ParagraphAnchor>, std::move(*paragraph));
-    } else {
-      to.push_back(std::move(anchor));
-    }
-  }
-  std::vector<std::vector<structured::Anchor>> chunks_;
+  std::vector<Slot>& room();
+  // The index of `story` among the stories held, added when it is not the last one held: the
+  // anchors of one story stand together.
+  uint32_t story_index(std::string_view story);
+  // An anchor that is not a paragraph's, held apart.
+  void push_other(structured::Anchor&& anchor);
+  void push_moved(structured::Anchor&& anchor);
+  std::vector<std::vector<Slot>> chunks_;
+  std::vector<std::string> stories_;
+  std::vector<structured::Anchor> others_;
   size_t size_ = 0;
 };
 

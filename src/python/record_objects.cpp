@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,12 +78,17 @@ class Builder {
   // already has it in its copy and sets nothing. A copy and one member set cost less than a new
   // dictionary of two keys; each set left out saves about as much as the copy costs.
   static constexpr size_t kMaxShapeKeys = 8;
-  struct Shape {
-    PyObject* model = nullptr;                    // owned
-    std::array<PyObject*, kMaxShapeKeys> keys{};  // borrowed from names_
-    std::array<PyObject*, kMaxShapeKeys> held{};  // borrowed from model: its values
-    std::array<std::optional<std::string>, kMaxShapeKeys> held_texts{};  // what hold_text put there
+  template <size_t N>
+  struct ShapeOf {
+    PyObject* model = nullptr;        // owned
+    std::array<PyObject*, N> keys{};  // borrowed from names_
+    std::array<PyObject*, N> held{};  // borrowed from model: its values
+    std::array<std::optional<std::string>, N> held_texts{};  // what hold_text put there
   };
+  using Shape = ShapeOf<kMaxShapeKeys>;
+  // A listed control's keys: more than a shape of the usual size holds.
+  static constexpr size_t kSnapshotKeys = 14;
+  using SnapshotShape = ShapeOf<kSnapshotKeys>;
 
  public:
   Builder() = default;
@@ -91,9 +97,11 @@ class Builder {
   ~Builder() {
     for (Shape* shape : {&paragraph_block_shape_, &paragraph_shape_, &text_inline_shape_, &tab_inline_shape_,
                          &position_shape_, &range_shape_, &paragraph_anchor_shape_, &underline_shape_, &row_shape_,
-                         &cell_shape_, &markdown_anchor_shape_}) {
+                         &cell_shape_, &markdown_anchor_shape_, &control_anchor_shape_, &text_value_shape_,
+                         &effective_lock_shape_}) {
       Py_XDECREF(shape->model);
     }
+    if (snapshot_shape_) Py_XDECREF(snapshot_shape_->model);
     for (Shape& shape : unit_mark_shapes_) Py_XDECREF(shape.model);
     for (auto& [at, name] : names_) Py_DECREF(name);
     for (TextSlot& slot : text_slots_) Py_XDECREF(slot.object);
@@ -117,12 +125,16 @@ class Builder {
       made = cell_object(*static_cast<const structured::TableCell*>(v));
     } else if (&t == row_codec_) {
       made = row_object(*static_cast<const structured::TableRow*>(v));
+    } else if (&t == snapshot_codec_) {
+      made = snapshot_object(*static_cast<const listing::ControlSnapshot*>(v));
     } else {
       switch (t.kind) {
         case json::TypeCodec::Kind::record: made = record(*t.record, v); break;
         case json::TypeCodec::Kind::union_: made = union_object(t, v); break;
         case json::TypeCodec::Kind::enum_: made = name(enum_name(*t.enum_, v)); break;
-        case json::TypeCodec::Kind::plain: {
+        case json::TypeCodec::Kind::plain:
+        case json::TypeCodec::Kind::list:
+        case json::TypeCodec::Kind::optional: {
           const PlainBuilder build = plain_builder(t);
           made = build != nullptr ? build(*this, v) : through_text(t, v);
           break;
@@ -454,19 +466,85 @@ class Builder {
     return union_object(*anchor_codec_, &anchor);
   }
 
+  // A listed control as its description writes it (control_listing/control_records_json.hpp):
+  // the same keys in the same order, absent members as None. A listing of many controls builds
+  // one each, and the walk of the description's tables was most of what a control's objects
+  // cost. The members many controls share (the type, the flags, the placement) are held in the
+  // model; a control's anchor, value and lock are built one level deeper, as value() builds them.
+  PyObject* snapshot_object(const listing::ControlSnapshot& c) {
+    if (!snapshot_shape_) snapshot_shape_ = std::make_unique<SnapshotShape>();
+    SnapshotShape& shape = *snapshot_shape_;
+    PyRef dict = shaped(shape,
+                        {"controlId", "ooxmlId", "controlType", "tag", "alias", "lock", "showingPlaceholder",
+                         "dataBound", "placement", "anchor", "parentControlId", "value", "multiLine", "effectiveLock"},
+                        {});
+    const auto optional_text = [&](const std::optional<std::string>& s) {
+      return s ? member_text(*s) : Py_NewRef(Py_None);
+    };
+    if (!dict || !set(dict.get(), shape, 0, text(c.control_id)) ||
+        (c.ooxml_id && !set(dict.get(), shape, 1, member_text(*c.ooxml_id))) ||
+        !set_held(dict.get(), shape, 2, member_text(c.control_type)) ||
+        (c.tag && !set(dict.get(), shape, 3, member_text(*c.tag))) ||
+        (c.alias && !set(dict.get(), shape, 4, member_text(*c.alias))) ||
+        !set_held(dict.get(), shape, 5, optional_text(c.lock)) ||
+        !set_held(dict.get(), shape, 6, Py_NewRef(c.showing_placeholder ? Py_True : Py_False)) ||
+        !set_held(dict.get(), shape, 7, Py_NewRef(c.data_bound ? Py_True : Py_False)) ||
+        !set_held(dict.get(), shape, 8, name(c.placement == listing::Placement::block ? "block" : "inline")) ||
+        !set(dict.get(), shape, 9, nested(*anchor_codec_, &c.anchor, [&] { return snapshot_anchor(c.anchor); })) ||
+        (c.parent_control_id && !set(dict.get(), shape, 10, member_text(*c.parent_control_id))) ||
+        !set(dict.get(), shape, 11, nested(*control_value_codec_, &c.value, [&] { return control_value(c.value); })) ||
+        !set_held(dict.get(), shape, 12,
+                  c.multi_line ? Py_NewRef(*c.multi_line ? Py_True : Py_False) : Py_NewRef(Py_None)) ||
+        !set(dict.get(), shape, 13,
+             nested(*effective_lock_codec_, &c.effective_lock, [&] { return effective_lock(c.effective_lock); }))) {
+      return nullptr;
+    }
+    return dict.release();
+  }
+
+  // A control's anchor: its story held in the model, as a range's is.
+  PyObject* snapshot_anchor(const structured::Anchor& anchor) {
+    const auto* control = std::get_if<structured::ControlAnchor>(&anchor);
+    if (control == nullptr) return anchor_object(anchor);
+    if (!ready(control_anchor_shape_, {"kind", "story", "controlId"}, {"control"}) ||
+        !hold_text(control_anchor_shape_, 1, control->story)) {
+      return nullptr;
+    }
+    PyRef dict = copy_of(control_anchor_shape_);
+    if (!dict || !set(dict.get(), control_anchor_shape_, 2, text(control->control_id))) return nullptr;
+    return dict.release();
+  }
+
+  PyObject* control_value(const listing::ControlValue& value) {
+    const auto* text_value = std::get_if<listing::TextValue>(&value);
+    if (text_value == nullptr) return union_object(*control_value_codec_, &value);
+    PyRef dict = shaped(text_value_shape_, {"kind", "text"}, {"text"});
+    if (!dict || !set(dict.get(), text_value_shape_, 1, member_text(text_value->text))) return nullptr;
+    return dict.release();
+  }
+
+  PyObject* effective_lock(const listing::EffectiveLock& lock) {
+    PyRef dict = shaped(effective_lock_shape_, {"content", "control", "known"}, {});
+    if (!dict || !set_held(dict.get(), effective_lock_shape_, 0, Py_NewRef(lock.content ? Py_True : Py_False)) ||
+        !set_held(dict.get(), effective_lock_shape_, 1, Py_NewRef(lock.control ? Py_True : Py_False)) ||
+        !set_held(dict.get(), effective_lock_shape_, 2, Py_NewRef(lock.known ? Py_True : Py_False))) {
+      return nullptr;
+    }
+    return dict.release();
+  }
+
   // A Markdown export's anchor as a MarkdownAnchor record writes it: the marker, which names its
   // block alone and follows from the anchor's place, then the anchor. A paragraph anchor's id is
   // one block's, so it is made afresh rather than looked for among the shared texts.
-  PyObject* markdown_anchor_object(size_t index, const structured::Anchor& anchor) {
+  PyObject* markdown_anchor_object(size_t index, const markdown::AnchorChunks::Parts& anchor) {
     char room[markdown::kMarkerRoom];
     PyRef dict = shaped(markdown_anchor_shape_, {"marker", "anchor"}, {});
     if (!dict || !set(dict.get(), markdown_anchor_shape_, 0, text(markdown::marker_text(index, room)))) return nullptr;
-    const auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor);
-    if (paragraph == nullptr) {
-      return set(dict.get(), markdown_anchor_shape_, 1, value(*anchor_codec_, &anchor)) ? dict.release() : nullptr;
+    if (anchor.other != nullptr) {
+      return set(dict.get(), markdown_anchor_shape_, 1, value(*anchor_codec_, anchor.other)) ? dict.release() : nullptr;
     }
-    PyRef made = paragraph_anchor_copy(paragraph->story);
-    if (!made || !set(made.get(), paragraph_anchor_shape_, 2, text(paragraph->para_id))) return nullptr;
+    PyRef made = paragraph_anchor_copy(anchor.story);
+    if (!made || !set(made.get(), paragraph_anchor_shape_, 2, text(anchor.para_id))) return nullptr;
     return set(dict.get(), markdown_anchor_shape_, 1, made.release()) ? dict.release() : nullptr;
   }
 
@@ -490,18 +568,18 @@ class Builder {
  private:
   // A new dictionary of `shape`, made on first use from `keys` and the fixed values (`fixed[i]`
   // the name held by key i, null for none); null with the Python error set.
-  PyRef shaped(Shape& shape, std::initializer_list<std::string_view> keys,
+  PyRef shaped(auto& shape, std::initializer_list<std::string_view> keys,
                std::initializer_list<const char*> fixed) {
     if (!ready(shape, keys, fixed)) return PyRef();
     return copy_of(shape);
   }
 
   // `shape`'s model, made on first use as shaped() makes it; false with the Python error set.
-  bool ready(Shape& shape, std::initializer_list<std::string_view> keys, std::initializer_list<const char*> fixed) {
+  bool ready(auto& shape, std::initializer_list<std::string_view> keys, std::initializer_list<const char*> fixed) {
     return shape.model != nullptr || make_shape(shape, keys, fixed);
   }
 
-  static PyRef copy_of(const Shape& shape) { return PyRef::steal(PyDict_Copy(shape.model)); }
+  static PyRef copy_of(const auto& shape) { return PyRef::steal(PyDict_Copy(shape.model)); }
 
   PyRef paragraph_anchor_copy(std::string_view story) {
     if (!ready(paragraph_anchor_shape_, {"kind", "story", "paraId"}, {"paragraph"}) ||
@@ -513,18 +591,18 @@ class Builder {
 
   // Whether key `i` of `shape`'s model holds the text `s` (put there by hold_text): asked for
   // every anchor and position.
-  [[gnu::always_inline]] static bool holds_text(const Shape& shape, size_t i, std::string_view s) {
+  [[gnu::always_inline]] static bool holds_text(const auto& shape, size_t i, std::string_view s) {
     const std::optional<std::string>& held = shape.held_texts[i];
     return held && held->size() == s.size() && same_bytes(held->data(), s.data(), s.size());
   }
 
   // Puts `s` in key `i` of `shape`'s model, unless it holds that text already: the copies made
   // after it have it in place. Keys held this way are set only through here.
-  [[gnu::always_inline]] bool hold_text(Shape& shape, size_t i, std::string_view s) {
+  [[gnu::always_inline]] bool hold_text(auto& shape, size_t i, std::string_view s) {
     return holds_text(shape, i, s) || hold_new_text(shape, i, s);
   }
 
-  [[gnu::noinline]] bool hold_new_text(Shape& shape, size_t i, std::string_view s) {
+  [[gnu::noinline]] bool hold_new_text(auto& shape, size_t i, std::string_view s) {
     if (!hold_object(shape, i, member_text(s))) return false;
     shape.held_texts[i].emplace(s);
     return true;
@@ -532,7 +610,7 @@ class Builder {
 
   // Puts `made` (taken over) in key `i` of `shape`'s model unless the model holds that very
   // object there already.
-  static bool hold_object(Shape& shape, size_t i, PyObject* made) {
+  static bool hold_object(auto& shape, size_t i, PyObject* made) {
     const PyRef value = PyRef::steal(made);
     if (!value) return false;
     if (value.get() == shape.held[i]) return true;
@@ -542,7 +620,7 @@ class Builder {
     return true;
   }
 
-  [[gnu::noinline]] bool make_shape(Shape& shape, std::initializer_list<std::string_view> keys,
+  [[gnu::noinline]] bool make_shape(auto& shape, std::initializer_list<std::string_view> keys,
                                     std::initializer_list<const char*> fixed) {
     size_t i = 0;
     for (const std::string_view key : keys) {
@@ -566,7 +644,7 @@ class Builder {
   }
 
   // Sets key `i` of a dictionary of `shape`, taking over `made`.
-  [[gnu::always_inline]] static bool set(PyObject* dict, const Shape& shape, size_t i, PyObject* made) {
+  [[gnu::always_inline]] static bool set(PyObject* dict, const auto& shape, size_t i, PyObject* made) {
     const PyRef value = PyRef::steal(made);
     return value && PyDict_SetItem(dict, shape.keys[i], value.get()) == 0;
   }
@@ -574,7 +652,7 @@ class Builder {
   // Sets held key `i` (one every record of the shape sets) of a copy of `shape`'s model, taking
   // over `made`: nothing to do when the model holds that very object, else the copy and the model
   // both take it.
-  static bool set_held(PyObject* dict, Shape& shape, size_t i, PyObject* made) {
+  static bool set_held(PyObject* dict, auto& shape, size_t i, PyObject* made) {
     const PyRef value = PyRef::steal(made);
     if (!value) return false;
     if (value.get() == shape.held[i]) return true;
@@ -719,6 +797,14 @@ class Builder {
   Shape row_shape_;
   Shape cell_shape_;
   Shape markdown_anchor_shape_;
+  const json::TypeCodec* const snapshot_codec_ = &json::codec_of<listing::ControlSnapshot>();
+  const json::TypeCodec* const control_value_codec_ = &json::codec_of<listing::ControlValue>();
+  const json::TypeCodec* const effective_lock_codec_ = &json::codec_of<listing::EffectiveLock>();
+  // On the heap: wider than the other shapes, and a builder may run on a small stack.
+  std::unique_ptr<SnapshotShape> snapshot_shape_;
+  Shape control_anchor_shape_;
+  Shape text_value_shape_;
+  Shape effective_lock_shape_;
   PyRef last_position_;  // the last position made from its shape (its paragraph id the model's), its offset
   uint32_t last_position_offset_ = 0;
   static constexpr size_t kMarkKinds = std::variant_size_v<structured::FormattingMark::variant>;
@@ -890,7 +976,7 @@ PyRef control_listing_objects(listing::ContentControlListing&& listing) { return
 PyRef markdown_anchor_objects(const markdown::AnchorChunks& anchors) {
   const CollectorPause paused;
   Builder builder;
-  return PyRef::steal(new_list(anchors.size(), [&](size_t i) { return builder.markdown_anchor_object(i, anchors[i]); }));
+  return PyRef::steal(new_list(anchors.size(), [&](size_t i) { return builder.markdown_anchor_object(i, anchors.parts(i)); }));
 }
 
 }  // namespace qmd::python

@@ -211,13 +211,23 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
 
   BlockCounters counters;
   // Per block its key and whether it is a paragraph with an id of its own (its identity is its
-  // key), in one list: two lists were two allocations for every cell's story.
+  // key), in one list: two lists were two allocations for every cell's story. The first block's
+  // is held in place and the list holds the others: most cells' stories hold one block, and a
+  // list was an allocation for each.
   struct KeyedBlock {
     std::optional<std::string> key;
     bool identified = false;
   };
+  std::optional<KeyedBlock> first_key;
   std::vector<KeyedBlock> keys;
-  keys.reserve(blocks.size());
+  const auto keep_key = [&](KeyedBlock block) {
+    if (!first_key) {
+      first_key.emplace(std::move(block));
+      return;
+    }
+    if (keys.empty()) keys.reserve(blocks.size() - 1);
+    keys.push_back(std::move(block));
+  };
   bool has_raw = false;
   LastBlock last = LastBlock::unset;
   FieldResultBlockMap field_results;
@@ -293,7 +303,7 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
     std::optional<std::string> key = block_key_of(counters, story_id, block, type, para_id, formless);
     if (!key) {
       has_raw = true;
-      keys.emplace_back();
+      keep_key({});
       seed_raw_block(context, story_id, block, i);
       continue;
     }
@@ -313,7 +323,7 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
       last = LastBlock::control;
     }
     // Read only when the story holds raw XML, known once every block is met; kept by moving.
-    keys.push_back({std::move(key), identified});
+    keep_key({std::move(key), identified});
   }
 
   if (has_raw) {
@@ -321,9 +331,9 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
     // every other block by none.
     std::vector<BlockIdentity> identities;
     std::vector<std::optional<std::string>> block_keys;
-    identities.reserve(keys.size());
-    block_keys.reserve(keys.size());
-    for (KeyedBlock& block : keys) {
+    identities.reserve(keys.size() + 1);
+    block_keys.reserve(keys.size() + 1);
+    const auto identify = [&](KeyedBlock& block) {
       if (!block.key) {
         identities.emplace_back(block_identity::Raw{});
       } else if (block.identified) {
@@ -332,7 +342,10 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
         identities.emplace_back(block_identity::None{});
       }
       block_keys.push_back(std::move(block.key));
-    }
+    };
+    // A raw block was met, so the first block's key is held.
+    identify(*first_key);
+    for (KeyedBlock& block : keys) identify(block);
     context.paragraph_ids.insert_or_assign(story_id, std::move(identities));
     context.working.block_keys.insert_or_assign(story_id, std::move(block_keys));
   }

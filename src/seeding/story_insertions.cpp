@@ -240,6 +240,13 @@ class NamedShapes {
 
 }  // namespace
 
+Status<std::string> convert_naming_fonts(json::Value& v, crdt::Value& out, FontNames& fonts) {
+  const edit::MemberWatch watch{&note_entry_fonts, &fonts};
+  auto converted = edit::json_to_crdt_value_into(v, out, watch);
+  if (!converted.ok()) return make_err(std::move(converted.error().message));
+  return Ok{};
+}
+
 bool ReadyPilcrow::note_run(const std::shared_ptr<const RunRecordShape>& look) {
   if (look->failure) {
     if (failed == nullptr) failed = look;
@@ -462,23 +469,34 @@ struct PieceSink {
     memo = raw;
     if (recent_.find_if([raw](const crdt::ValueMap* held) { return held == raw; }) != nullptr) return raw;
     recent_.keep(raw);
+    // A cell's story mostly holds its runs' few looks and its paragraph end's: room for them at
+    // once, rather than a list grown from one.
+    if (story.shared_attributes.empty()) story.shared_attributes.reserve(kFirstSharedMaps);
     story.shared_attributes.push_back(map);
     return raw;
   }
 
+  static constexpr size_t kFirstSharedMaps = 4;
+
   // The text copied into the story's last block, a new block made when it does not fit. Blocks
-  // double from a small first one, so that the many short stories of a table's cells hold little
-  // room they do not use, and a long story's few blocks are large.
+  // double from a small first one, so that a short story holds little room it does not use, and a
+  // long story's few blocks are large. A block left with room by the story before, in a builder
+  // made again for the next (FreshStoryBuilder::renew), is filled on: the many short stories of
+  // a table's cells share their blocks rather than allocate one each.
   std::string_view hold(std::string_view text) {
     // An empty text needs no room, and before the first block there is none to copy into.
     if (text.empty()) return {};
     if (text.size() > room_) {
       const size_t size = std::max(text.size(), std::min(kMostHeldBlock, std::max(kFirstHeldBlock, 2 * last_block_)));
-      std::shared_ptr<char[]> block = std::make_shared_for_overwrite<char[]>(size);
-      next_ = block.get();
-      story.held_texts.push_back(std::move(block));
+      block_ = std::make_shared_for_overwrite<char[]>(size);
+      next_ = block_.get();
+      story.held_texts.push_back(block_);
+      block_held_ = true;
       room_ = size;
       last_block_ = size;
+    } else if (!block_held_) {
+      story.held_texts.push_back(block_);
+      block_held_ = true;
     }
     std::memcpy(next_, text.data(), text.size());
     const std::string_view held(next_, text.size());
@@ -489,6 +507,26 @@ struct PieceSink {
 
   static constexpr size_t kFirstHeldBlock = 128;
   static constexpr size_t kMostHeldBlock = size_t{64} << 10;
+
+ public:
+  // The block texts were copied into last and the room left in it, handed from one story's sink
+  // to the next one's (hold).
+  struct TextRoom {
+    std::shared_ptr<char[]> block;
+    char* next = nullptr;
+    size_t room = 0;
+    size_t last_block = 0;
+  };
+  TextRoom take_text_room() { return {std::move(block_), next_, room_, last_block_}; }
+  void give_text_room(TextRoom room) {
+    block_ = std::move(room.block);
+    next_ = room.next;
+    room_ = room.room;
+    last_block_ = room.last_block;
+    block_held_ = false;
+  }
+
+ private:
 
   // Room for `n` own values of a paragraph end in the story's last block of them
   // (edit::FreshStory::held_own_values), a new block made when they do not fit: a list of two or
@@ -518,6 +556,9 @@ struct PieceSink {
   std::array<const crdt::ValueMap*, size_t{1} << kSharedMemoBits> shared_memo_{};
   // Likewise the prepared entries the story holds.
   RecentRing<const crdt::PreparedEntries*, 8> held_prepared_;
+  // The block `next_` points into, and whether the story holds it already.
+  std::shared_ptr<char[]> block_;
+  bool block_held_ = false;
   char* next_ = nullptr;
   size_t room_ = 0;
   size_t last_block_ = 0;
@@ -553,6 +594,7 @@ class InsertionBuilder {
       return Ok{};
     }
     SeededEmbed& embed = std::get<SeededEmbed>(segment.content);
+    if (embed.ready_table != nullptr) return add_ready_table(embed.kind, *embed.ready_table, segment.attributes);
     return add_embed(embed.kind, embed.payload, embed.ready.get(), segment.attributes);
   }
 
@@ -683,6 +725,26 @@ class InsertionBuilder {
       const edit::MemberWatch fonts{&note_entry_fonts, &fonts_};
       QMD_TRY(convert_payload(payload, fonts, entries));
     }
+    QMD_TRY_ASSIGN(SharedMap shared, to_attribute_map(std::move(attributes)));
+    sink_.embed(std::move(kind), std::move(entries), std::move(shared), position_);
+    position_ = advanced(position_, 1);
+    return Ok{};
+  }
+
+  // add_embed of a table whose payload was made ready as it was seeded: its entries and families
+  // are taken.
+  Status<std::string> add_ready_table(std::string& kind, ReadyTable& table, json::Object& attributes) {
+    collect_object_fonts(attributes);
+    QMD_TRY(flush());
+    std::vector<std::pair<std::string, crdt::Value>> entries;
+    if constexpr (Sink::kKindFirst) {
+      entries.reserve(1 + table.entries.size());
+      entries.emplace_back("_kind", crdt::Value(kind));
+      for (auto& entry : table.entries) entries.push_back(std::move(entry));
+    } else {
+      entries = std::move(table.entries);
+    }
+    fonts_.merge(table.fonts);
     QMD_TRY_ASSIGN(SharedMap shared, to_attribute_map(std::move(attributes)));
     sink_.embed(std::move(kind), std::move(entries), std::move(shared), position_);
     position_ = advanced(position_, 1);
@@ -899,8 +961,11 @@ Result<FreshStoryContent, std::string> FreshStoryBuilder::finish(std::string sto
 
 void FreshStoryBuilder::renew() {
   // Made again in the room the last one had: the parts are large, and a story's cells are many.
+  // The texts' block goes on to the next story, which fills it on.
+  PieceSink::TextRoom texts = parts_->sink.take_text_room();
   std::destroy_at(parts_.get());
   std::construct_at(parts_.get());
+  parts_->sink.give_text_room(std::move(texts));
 }
 
 Result<FreshStoryContent, std::string> build_fresh_story(SeededStory story) {

@@ -102,6 +102,22 @@ struct ReadyPilcrow {
   void add_record(const std::shared_ptr<const RunRecordShape>& look, Text&& text);
 };
 
+// A table embed's payload as the editing document holds it, made while the table is seeded in a
+// story made into its content as it is seeded: its rows' and cells' attribute maps are then
+// converted once for every row and cell of one look, not built as JSON, copied, compared with the
+// looks converted before and destroyed for every cell. Its entries are what converting the JSON
+// payload gives, in key order ("_kind" not among them), and `fonts` the families that conversion
+// would name.
+struct ReadyTable {
+  std::vector<std::pair<std::string, crdt::Value>> entries;
+  FontNames fonts;
+};
+
+// `v` as the editing document holds it, converted into `out`, and the families its members at any
+// depth name, into `fonts`: what the conversion of a payload's member gives and finds. Fails with
+// the conversion's message, `out` then unspecified and `fonts` holding some of the families only.
+Status<std::string> convert_naming_fonts(json::Value& v, crdt::Value& out, FontNames& fonts);
+
 struct StoryInsertions {
   std::string story_id;
   // Applied one after another: each op's offset is a position in the story as the ops before
@@ -149,7 +165,8 @@ class FreshStoryBuilder {
   void reserve_pieces(size_t n);
   // The content as `story_id`, with the comments of `groups`; the builder is spent until renewed.
   Result<FreshStoryContent, std::string> finish(std::string story_id, std::vector<RangeGroup> groups);
-  // The builder as a new one is, spent or failed before or not.
+  // The builder as a new one is, spent or failed before or not, but for the block its texts were
+  // copied into last: the next story fills it on (a table's cell stories share their blocks).
   void renew();
 
  private:

@@ -16,6 +16,7 @@
 #include "seeding/field_order_texts.hpp"
 #include "seeding/json_lookup.hpp"
 #include "seeding/run_formatting.hpp"
+#include "seeding/story_insertions.hpp"
 #include "seeding/table_merges.hpp"
 #include "seeding/table_seeding.hpp"
 
@@ -184,13 +185,11 @@ namespace {
 // The table's own embed, made in key order with each part moved in once; a field's result block
 // recorded at this index becomes its "blockId".
 void push_table_embed(SeedContext& context, size_t story_index, uint64_t index, FieldResultBlockMap& field_results,
-                      Value grid, json::Array rows, json::Object table_properties) {
-  // The rows' attribute maps and the grid hold no null member already; of the table's own map
-  // only its tracked changes may, so the rows are not walked again for nulls.
+                      Value grid, json::Array rows, Value table_entries) {
   json::Object payload;
   payload.append_sorted("grid", std::move(grid));
   payload.append_sorted("rows", Value(std::move(rows)));
-  payload.append_sorted("tblPr", Value(json::to_attribute_entries(Value(std::move(table_properties)))));
+  payload.append_sorted("tblPr", std::move(table_entries));
   if (auto it = field_results.find(index); it != field_results.end()) {
     payload.put("blockId", std::move(it->second));
     field_results.erase(it);
@@ -229,9 +228,11 @@ void seed_table_block(SeedContext& context, size_t story_index, const Value& tab
   Value* widths = table_properties.find("columnWidths");
   Value grid = widths != nullptr && widths->is_array() ? std::move(*widths) : Value(json::Array{});
   table_properties.erase("columnWidths");
-  // The rows' attribute maps are not read again.
+  // The rows' attribute maps are not read again. They and the grid hold no null member already;
+  // of the table's own map only its tracked changes may, so the rows are not walked again for nulls.
   push_table_embed(context, story_index, index, field_results, std::move(grid),
-                   rows_json(seeded.rows, 0, story_id, number), std::move(table_properties));
+                   rows_json(seeded.rows, 0, story_id, number),
+                   Value(json::to_attribute_entries(Value(std::move(table_properties)))));
 
   const std::span<const Value> rows = elements_of(member(table, "rows"));
   std::optional<Value> saved = std::move(context.styles.paragraph_overlay);
@@ -378,9 +379,63 @@ bool same_formatting(const docx::OptionalBox<docx::TableCellFormatting>& a,
 // match, since the addresses of one table's values may be another's later.
 class TableCellLooks {
  public:
+  // A cell's attribute map, and the same as the editing document holds it once asked for
+  // (converted): the cells of one look share both.
+  struct Look {
+    json::Object attributes;
+    bool converted = false;
+    // Null when the map does not convert; `fonts` the families it names.
+    std::optional<crdt::Value> map;
+    FontNames fonts;
+    // A cell's map in the table embed of this look, its "story" (the first entry) to be filled:
+    // each cell's is made from it, sharing its "tcPr", in a room of the table's (cell_map).
+    std::optional<crdt::ValueMap> cell_shape;
+
+    // The map of a cell of this look, which converts, in the story `story_id`.
+    crdt::ValueMap cell_map(std::string story_id, crdt::PatchedRoom& room) {
+      if (!cell_shape) {
+        crdt::ValueMap& shape = cell_shape.emplace();
+        shape.reserve(2);
+        shape.append_slot("story").set(std::string());
+        shape.append_slot("tcPr") = *map;
+      }
+      return cell_shape->replaced_with_string(0, std::move(story_id), room);
+    }
+  };
+
   void begin_table() { ++table_; }
 
   json::Object of(const docx::TableCell& cell, const CellSeedContext& context) {
+    return look_of(cell, context)->attributes;
+  }
+
+  // The cell's look, converted.
+  std::shared_ptr<Look> converted_of(const docx::TableCell& cell, const CellSeedContext& context) {
+    std::shared_ptr<Look> look = look_of(cell, context);
+    convert(*look);
+    return look;
+  }
+
+  // The look of a row with nothing but cells, the same in every table, converted.
+  const Look& plain_row(const json::Object& attributes) {
+    if (plain_row_ == nullptr) {
+      plain_row_ = std::make_shared<Look>();
+      plain_row_->attributes = attributes;
+      convert(*plain_row_);
+    }
+    return *plain_row_;
+  }
+
+  static void convert(Look& look) {
+    if (look.converted) return;
+    look.converted = true;
+    Value attributes(look.attributes);
+    crdt::Value map;
+    if (convert_naming_fonts(attributes, map, look.fonts).ok()) look.map = std::move(map);
+  }
+
+ private:
+  std::shared_ptr<Look> look_of(const docx::TableCell& cell, const CellSeedContext& context) {
     const bool plain = !cell.property_changes && !cell.structural_change;
     const bool shared = context.table_borders == nullptr && context.default_cell_margins == nullptr;
     if (plain) {
@@ -391,28 +446,29 @@ class TableCellLooks {
                                                          : e.shared && shared;
         return same_table_values && same_place(e.context, context) && same_formatting(e.formatting, cell.formatting);
       });
-      if (known != nullptr) return known->attributes;
+      if (known != nullptr) return known->look;
     }
     docx::TableCell shell;
     shell.type = cell.type;
     shell.formatting = cell.formatting;
     shell.property_changes = cell.property_changes;
     shell.structural_change = cell.structural_change;
-    json::Object attributes = seed_table_cell(json::to_json_value(shell), context).attributes;
-    if (plain) entries_.keep({cell.formatting, context, table_, shared, attributes});
-    return attributes;
+    auto look = std::make_shared<Look>();
+    look->attributes = seed_table_cell(json::to_json_value(shell), context).attributes;
+    if (plain) entries_.keep({cell.formatting, context, table_, shared, look});
+    return look;
   }
 
- private:
   struct Entry {
     docx::OptionalBox<docx::TableCellFormatting> formatting;
     CellSeedContext context;
     uint64_t table = 0;
     bool shared = false;
-    json::Object attributes;
+    std::shared_ptr<Look> look;
   };
   RecentRing<Entry, 16> entries_;
   uint64_t table_ = 0;
+  std::shared_ptr<Look> plain_row_;
 };
 
 namespace {
@@ -605,16 +661,38 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
     }
   }
 
-  // The rows as seed_table seeds them, each cell's attribute map from its records.
+  // The rows as seed_table seeds them, each cell's attribute map from its records. A story made
+  // into its content as it is seeded takes the payload as the editing document holds it
+  // (ReadyTable), its rows' and cells' maps converted once per look; any other story, and a
+  // table whose payload does not convert, takes its JSON form.
   const Value* table_formatting = member(shell, "formatting");
   if (context.table_cell_looks == nullptr) context.table_cell_looks = std::make_shared<TableCellLooks>();
   TableCellLooks& cell_attributes = *context.table_cell_looks;
   cell_attributes.begin_table();
+  bool ready = context.inside_drain;
+  // On that road, each row's look and each seeded cell's, in order.
+  std::vector<const TableCellLooks::Look*> row_looks;
+  std::vector<TableCellLooks::Look> own_row_looks;
+  std::vector<std::shared_ptr<TableCellLooks::Look>> cell_looks;
+  if (ready) {
+    row_looks.reserve(row_count);
+    own_row_looks.reserve(row_count);
+    cell_looks.reserve(cell_count + row_count);
+  }
   std::vector<SeededRow> seeded(row_count);
   for (size_t r = 0; r < row_count; ++r) {
     const docx::TableRow& row = table.rows[r];
     const Value row_form = row_shell_form(row);
-    if (row_form.is_null()) {
+    if (ready) {
+      if (row_form.is_null()) {
+        row_looks.push_back(&cell_attributes.plain_row(plain_row_attributes()));
+      } else {
+        TableCellLooks::Look& look = own_row_looks.emplace_back();
+        look.attributes = seeded_row_attributes(row_form);
+        TableCellLooks::convert(look);
+        row_looks.push_back(&look);
+      }
+    } else if (row_form.is_null()) {
       seeded[r].attributes = plain_row_attributes();
     } else {
       seeded[r].attributes = seeded_row_attributes(row_form);
@@ -634,7 +712,11 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
       cell_seed.first_column = start_column == 0;
       cell_seed.last_column = next == rows_context.grid.grid_columns;
       SeededCell& cell = cells.emplace_back();
-      cell.attributes = cell_attributes.of(row.cells[j], cell_seed);
+      if (ready) {
+        cell_looks.push_back(cell_attributes.converted_of(row.cells[j], cell_seed));
+      } else {
+        cell.attributes = cell_attributes.of(row.cells[j], cell_seed);
+      }
       cell.conditional_format = conditional_paragraph_properties(
           table_formatting, rows_context.table_style, rows_context.regions, place, start_column, next,
           rows_context.column_count);
@@ -648,7 +730,15 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
       cell_seed.first_column = true;
       cell_seed.last_column = true;
       SeededCell& cell = cells.emplace_back();
-      cell.attributes = seed_table_cell(synthetic_row_cell(grid_columns), cell_seed).attributes;
+      json::Object attributes = seed_table_cell(synthetic_row_cell(grid_columns), cell_seed).attributes;
+      if (ready) {
+        auto look = std::make_shared<TableCellLooks::Look>();
+        look->attributes = std::move(attributes);
+        TableCellLooks::convert(*look);
+        cell_looks.push_back(std::move(look));
+      } else {
+        cell.attributes = std::move(attributes);
+      }
       cell.conditional_format = conditional_paragraph_properties(table_formatting, rows_context.table_style,
                                                                  rows_context.regions, place, 0, grid_columns,
                                                                  rows_context.column_count);
@@ -659,25 +749,93 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
   Value* widths = table_properties.find("columnWidths");
   Value grid = widths != nullptr && widths->is_array() ? std::move(*widths) : Value(json::Array{});
   table_properties.erase("columnWidths");
-  json::Array rows;
-  rows.reserve(row_count);
-  // Each object is made of its two members at once, in key order, from one buffer.
-  std::vector<json::ObjectMember> members;
-  members.reserve(2);
-  for (size_t r = 0; r < row_count; ++r) {
-    json::Array cells;
-    cells.reserve(seeded[r].cells.size());
-    for (size_t c = 0; c < seeded[r].cells.size(); ++c) {
-      members.push_back({"story", Value(id(r, c))});
-      members.push_back({"tcPr", Value(std::move(seeded[r].cells[c].attributes))});
-      cells.emplace_back(json::Object::from_member_buffer(members));
-    }
-    members.push_back({"cells", Value(std::move(cells))});
-    members.push_back({"trPr", Value(std::move(seeded[r].attributes))});
-    rows.emplace_back(json::Object::from_member_buffer(members));
+  // The rows' attribute maps and the grid hold no null member already; of the table's own map
+  // only its tracked changes may, so the rows are not walked again for nulls.
+  Value table_entries(json::to_attribute_entries(Value(std::move(table_properties))));
+
+  std::shared_ptr<ReadyTable> ready_payload;
+  if (ready) {
+    ready = std::all_of(row_looks.begin(), row_looks.end(), [](const auto* look) { return look->map.has_value(); }) &&
+            std::all_of(cell_looks.begin(), cell_looks.end(), [](const auto& look) { return look->map.has_value(); });
   }
-  push_table_embed(context, story_index, index, field_results, std::move(grid), std::move(rows),
-                   std::move(table_properties));
+  if (ready) {
+    ready_payload = std::make_shared<ReadyTable>();
+    FontNames& fonts = ready_payload->fonts;
+    crdt::Array rows;
+    rows.reserve(row_count);
+    // The cells' maps, one block for the table's cells.
+    crdt::PatchedRoom room;
+    room.expect(cell_looks.size());
+    size_t next_look = 0;
+    for (size_t r = 0; r < row_count; ++r) {
+      crdt::Array cells;
+      cells.reserve(seeded[r].cells.size());
+      for (size_t c = 0; c < seeded[r].cells.size(); ++c) {
+        TableCellLooks::Look& look = *cell_looks[next_look++];
+        cells.emplace_back(look.cell_map(id(r, c), room));
+        if (!look.fonts.empty()) fonts.insert(look.fonts.begin(), look.fonts.end());
+      }
+      crdt::ValueMap row;
+      row.reserve(2);
+      row.append_slot("cells").set(std::move(cells));
+      row.append_slot("trPr") = *row_looks[r]->map;
+      if (!row_looks[r]->fonts.empty()) fonts.insert(row_looks[r]->fonts.begin(), row_looks[r]->fonts.end());
+      rows.emplace_back(std::move(row));
+    }
+    // The grid and the table's map are converted from copies: were one not to convert, the table
+    // takes its JSON road with both as they were.
+    crdt::Value grid_map;
+    crdt::Value table_map;
+    Value grid_copy(grid);
+    Value table_copy(table_entries);
+    if (convert_naming_fonts(grid_copy, grid_map, fonts).ok() &&
+        convert_naming_fonts(table_copy, table_map, fonts).ok()) {
+      // In key order, as the JSON payload's members are; a field's result block recorded at this
+      // index becomes its "blockId".
+      std::vector<std::pair<std::string, crdt::Value>>& entries = ready_payload->entries;
+      entries.reserve(4);
+      if (auto it = field_results.find(index); it != field_results.end()) {
+        entries.emplace_back("blockId", crdt::Value(std::move(it->second)));
+        field_results.erase(it);
+      }
+      entries.emplace_back("grid", std::move(grid_map));
+      entries.emplace_back("rows", crdt::Value(std::move(rows)));
+      entries.emplace_back("tblPr", std::move(table_map));
+    } else {
+      ready = false;
+    }
+  }
+  if (ready) {
+    context.stories[story_index].segments.push_back(make_embed_segment("table", {}, {}, std::nullopt, 1));
+    std::get<SeededEmbed>(context.stories[story_index].segments.back().content).ready_table = std::move(ready_payload);
+  } else {
+    if (!cell_looks.empty() || !row_looks.empty()) {
+      size_t next_look = 0;
+      for (size_t r = 0; r < row_count; ++r) {
+        seeded[r].attributes = row_looks[r]->attributes;
+        for (SeededCell& cell : seeded[r].cells) cell.attributes = cell_looks[next_look++]->attributes;
+      }
+    }
+    json::Array rows;
+    rows.reserve(row_count);
+    // Each object is made of its two members at once, in key order, from one buffer.
+    std::vector<json::ObjectMember> members;
+    members.reserve(2);
+    for (size_t r = 0; r < row_count; ++r) {
+      json::Array cells;
+      cells.reserve(seeded[r].cells.size());
+      for (size_t c = 0; c < seeded[r].cells.size(); ++c) {
+        members.push_back({"story", Value(id(r, c))});
+        members.push_back({"tcPr", Value(std::move(seeded[r].cells[c].attributes))});
+        cells.emplace_back(json::Object::from_member_buffer(members));
+      }
+      members.push_back({"cells", Value(std::move(cells))});
+      members.push_back({"trPr", Value(std::move(seeded[r].attributes))});
+      rows.emplace_back(json::Object::from_member_buffer(members));
+    }
+    push_table_embed(context, story_index, index, field_results, std::move(grid), std::move(rows),
+                     std::move(table_entries));
+  }
 
   // The parent's source path is read once; each cell's is that path and its three steps. A path
   // is read only to place a raw block, the stories it leads to included: an export, which keeps

@@ -69,7 +69,9 @@ std::vector<Block>* field_result_blocks(Block& block, uint64_t ordinal) {
 // The empty paragraph that seeding adds to close a story (after a final table or block
 // control, or in place of no blocks at all) is no paragraph of the document: it is not exported.
 bool added_by_seeding(const ParagraphProjection& paragraph) {
-  return attribute_text(paragraph.mark_attributes.find("paraOrigin")) == "synthetic";
+  // Only a string reads as that text.
+  const crdt::Value* origin = paragraph.mark_attributes.find("paraOrigin");
+  return origin != nullptr && origin->is_string() && origin->as_string() == "synthetic";
 }
 
 // The most inlines a list kept for the next paragraph's room may have room for.
@@ -316,14 +318,17 @@ class Walker {
     const std::optional<std::string> kind = attribute_text(payload.find("_kind"));
     const std::optional<std::string> story = attribute_text(payload.find("story"));
 
-    std::optional<std::string> key;
-    if (kind == "blockSdt") {
-      key = story;
-    } else if (kind == "table") {
-      key = table_key_of(payload);
-      if (!key) key = state_.story_id + ":t" + std::to_string(table_counter_);
+    // Only a block the seeding left out is placed by the key: most stories have none.
+    if (!state_.omitted_source_blocks.empty()) {
+      std::optional<std::string> key;
+      if (kind == "blockSdt") {
+        key = story;
+      } else if (kind == "table") {
+        key = table_key_of(payload);
+        if (!key) key = state_.story_id + ":t" + std::to_string(table_counter_);
+      }
+      if (key) emit_omitted_source_blocks(*key);
     }
-    if (key) emit_omitted_source_blocks(*key);
 
     const std::optional<std::string> member_id = attribute_text(payload.find("blockId"));
     const std::optional<FieldRoute> route = member_id ? membership(*member_id) : story ? membership(*story) : std::nullopt;
@@ -394,6 +399,8 @@ class Walker {
   }
 
   void emit_omitted_source_blocks(const std::string& key) {
+    // Most stories lost no block to the seeding: no id is looked up for each paragraph.
+    if (state_.omitted_source_blocks.empty()) return;
     const auto found = state_.omitted_source_blocks.find(key);
     if (found == state_.omitted_source_blocks.end()) return;
     const std::vector<OmittedBlock> entries = std::move(found->second);
@@ -520,7 +527,8 @@ std::vector<EmittedBlock> walk_opened(WalkContext& ctx, BlockWalk& walk, ListMar
     limit = budget;
     // Only a story longer than the limit reads otherwise under another.
     if (text) ctx.fits_read_budget(text->len(walk.document.txn), kNoPositionLimit);
-  } else if (text && !ctx.fits_read_budget(text->len(walk.document.txn), kNoPositionLimit)) {
+  } else if (text && !found.fits_read_budget &&
+             !ctx.fits_read_budget(text->len(walk.document.txn), kNoPositionLimit)) {
     ctx.story_too_large = true;
     ctx.stop();
     return out;
@@ -529,8 +537,9 @@ std::vector<EmittedBlock> walk_opened(WalkContext& ctx, BlockWalk& walk, ListMar
   // opened for each cell, and each copy of them was an allocation.
   StoryOpening opening{walk.document, std::move(walk.story_id), walk.scratch, std::move(walk.anchor_override),
                        std::move(walk.source_part), &markers, limit, std::move(found), walk.top_level};
-  std::unique_ptr<StoryState> state = open_story(ctx, std::move(opening));
-  if (!state) {
+  std::unique_ptr<StoryState> own_state;
+  StoryState* state = open_story_in(ctx, std::move(opening), walk.state_room != nullptr ? *walk.state_room : own_state);
+  if (state == nullptr) {
     walk.story_id = std::move(opening.story_id);
     walk.anchor_override = std::move(opening.anchor_override);
     report_missing_story(ctx, walk, out);
@@ -584,7 +593,7 @@ void place_emitted_block(WalkContext& ctx, const StoryState& state, std::vector<
 
 std::vector<structured::Block> walk_nested_story(WalkContext& ctx, StoryState& state, const std::string& story_id,
                                                  uint64_t depth, const structured::Anchor& anchor,
-                                                 FoundStory found) {
+                                                 FoundStory found, std::unique_ptr<StoryState>* state_room) {
   if (depth + 1 > kMaxNestingDepth) {
     push_diagnostic(ctx, DiagnosticCode::unsupported_content, DiagnosticSeverity::warning, anchor,
                     "Content nested more than " + std::to_string(kMaxNestingDepth) + " levels deep is not exported.");
@@ -595,7 +604,8 @@ std::vector<structured::Block> walk_nested_story(WalkContext& ctx, StoryState& s
   const bool read_for_walk = found.own_items != nullptr;
   std::vector<EmittedBlock> emitted =
       walk_story_blocks(ctx, BlockWalk{state.document, story_id, state.scratch, state.current_anchor_override(),
-                                       state.source_part, depth + 1, state.markers, false, std::move(found)});
+                                       state.source_part, depth + 1, state.markers, false, std::move(found),
+                                       state_room});
   std::vector<structured::Block> blocks;
   blocks.reserve(emitted.size());
   for (EmittedBlock& block : emitted) {

@@ -37,6 +37,9 @@ struct BlockWalk {
   bool top_level = true;
   // What the caller has found of the story already; the rest is looked up.
   FoundStory found = {};
+  // Where the story is opened when the caller keeps a state for a run of stories walked one after
+  // another (a table's cells); none: a state of the walk's own.
+  std::unique_ptr<StoryState>* state_room = nullptr;
 };
 
 // At the top level the blocks are emitted as they are placed and the result is empty; nested,
@@ -53,9 +56,11 @@ void place_emitted_block(WalkContext& ctx, const StoryState& state, std::vector<
 // The blocks of a cell or block-control story, one level deeper, under the state's current
 // anchor override; the diagnostics raised for each block move to the pending diagnostics.
 // Past the nesting bound, nothing but the nesting diagnostic on `anchor`.
+// With `state_room`, the story is opened there (see BlockWalk).
 std::vector<structured::Block> walk_nested_story(WalkContext& ctx, StoryState& state, const std::string& story_id,
                                                  uint64_t depth, const structured::Anchor& anchor,
-                                                 FoundStory found = {});
+                                                 FoundStory found = {},
+                                                 std::unique_ptr<StoryState>* state_room = nullptr);
 
 // An unsupported block, with its diagnostic, for an embed kind the export does not represent,
 // anchored at the paragraph the embed stands before.

@@ -267,7 +267,7 @@ Classification classify_paragraph(WalkContext& ctx, const ParagraphInput& p, con
   const RevisionView view = ctx.options.revision_view;
   const bool formatting = ctx.options.include_formatting;
   const MarkAttributes& mark = p.accepted.mark_attributes;
-  const std::optional<std::string> original_style = p.original != nullptr ? p.original->style : std::nullopt;
+  const std::optional<std::string> original_style = p.original != nullptr ? p.original->style_id() : std::nullopt;
 
   if (boundaries_moved(view, p)) return unsupported_paragraph_block(ctx, anchor, "w:p", std::string(kBoundaryMessage));
 
@@ -283,7 +283,7 @@ Classification classify_paragraph(WalkContext& ctx, const ParagraphInput& p, con
     if (changed) {
       const crdt::ValueMap* current = map_member(mark, "_originalFormatting");
       const std::optional<std::string> earlier_style = earlier != nullptr ? original_style : std::nullopt;
-      const std::optional<std::string>& current_style = p.accepted.style;
+      const std::optional<std::string> current_style = p.accepted.style_id();
       const bool style_changed = earlier_style != current_style;
       if (earlier == nullptr && style_changed) {
         return unsupported_paragraph_block(ctx, anchor, "w:p", std::string(kNoEarlierStyleMessage));
@@ -316,7 +316,7 @@ Classification classify_paragraph(WalkContext& ctx, const ParagraphInput& p, con
   }
 
   ParagraphClass result;
-  result.style_id = view == RevisionView::original ? original_style : p.accepted.style;
+  result.style_id = view == RevisionView::original ? original_style : p.accepted.style_id();
   if (ctx.session != nullptr && result.style_id && !ctx.session->seed_data.styles.styles.contains(*result.style_id)) {
     push_diagnostic(ctx, DiagnosticCode::unresolved_style, DiagnosticSeverity::warning, anchor,
                     "Style " + *result.style_id + " is not defined in the document; the default paragraph style applies.");

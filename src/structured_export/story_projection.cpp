@@ -14,8 +14,13 @@ bool is_block_embed(std::string_view kind) {
   return kind == "table" || kind == "blockSdt" || kind == "pageBreak" || kind == "columnBreak";
 }
 
-std::string text_or_empty(const crdt::Value* v) {
-  return v != nullptr && v->is_string() ? std::string(v->as_string()) : std::string();
+// The string value of `v`, else empty, set in `out` in the room it has.
+void set_text_or_empty(std::string& out, const crdt::Value* v) {
+  if (v != nullptr && v->is_string()) {
+    out.assign(v->as_string());
+  } else {
+    out.clear();
+  }
 }
 
 // The plain value under `key`, as `plain_entries` would hold it; none for a nested type.
@@ -35,7 +40,7 @@ struct OwnMarkKeys {
   const crdt::Value* property_deletion = nullptr;
 
   // A key given again keeps its last value, as the mark's attributes do.
-  void see(std::string_view key, const crdt::Value* value) {
+  [[gnu::always_inline]] void see(std::string_view key, const crdt::Value* value) {
     switch (key.size()) {
       case 6:
         if (key == "pStyle") {
@@ -54,7 +59,7 @@ struct OwnMarkKeys {
   }
 };
 
-std::optional<std::string> style_of(const OwnMarkKeys& mark, ProjectionView view) {
+const crdt::Value* style_of(const OwnMarkKeys& mark, ProjectionView view) {
   if (view == ProjectionView::original) {
     const crdt::Value* change = mark.change;
     if (change != nullptr && change->is_array() && !change->as_array().empty() && change->as_array()[0].is_map()) {
@@ -63,13 +68,11 @@ std::optional<std::string> style_of(const OwnMarkKeys& mark, ProjectionView view
         const crdt::ValueMap& formatting = previous->as_map();
         const crdt::Value* style = formatting.find("pStyle");
         if (style == nullptr) style = formatting.find("styleId");
-        if (const crdt::Value* text = text_value(style)) return std::string(text->as_string());
-        return std::nullopt;
+        return text_value(style);
       }
     }
   }
-  if (const crdt::Value* text = text_value(mark.style)) return std::string(text->as_string());
-  return std::nullopt;
+  return text_value(mark.style);
 }
 
 // The "del" and "ins" entries of the run maps a story's items carry. The document interns its
@@ -141,6 +144,22 @@ uint32_t segment_end(const edit::StorySegment& s) {
 
 }  // namespace
 
+void ParagraphProjection::reset_keeping_room() {
+  static_assert(sizeof(ParagraphProjection) == 128, "a member added to ParagraphProjection is reset here too");
+  paragraph_id.clear();
+  runs = {};
+  style = nullptr;
+  mark_attributes.clear();
+  mark.reset();
+  mark_tracked = false;
+  mark_inserted = false;
+  mark_deleted = false;
+  start = 0;
+  content_start = 0;
+  mark_position = 0;
+  has_visible_text = false;
+}
+
 void ParagraphProjection::release_detail() {
   runs = {};
   mark_attributes = MarkAttributes();
@@ -177,7 +196,10 @@ bool project_into(StoryProjection& projection, edit::EditingDoc& doc, const crdt
     items = &read->items;
   } else {
     auto story = edit::story_text(txn, story_id);
-    if (!story.ok()) return false;
+    if (!story.ok()) {
+      projection.paragraphs.clear();
+      return false;
+    }
     held = edit::read_story_content(doc, story_id, story.value(), txn);
     items = held.get();
   }
@@ -187,12 +209,10 @@ bool project_into(StoryProjection& projection, edit::EditingDoc& doc, const crdt
   // Items whose embeds' kinds are left to this projection: it tells the paragraph ends in the one
   // visit of each embed's entries it makes anyway, where the read looked each kind up first. A
   // projection that keeps the marks' entries has them told apart first.
+  // A projection that keeps the marks' entries takes them in that same visit.
   edit::StoryContent* sorting =
       read != nullptr && read->kinds_left_to != nullptr && read->kinds_left_to->kinds_left ? read->kinds_left_to : nullptr;
-  if (sorting != nullptr && entries == MarkEntries::kept) {
-    edit::set_embed_kinds(*sorting, txn);
-    sorting = nullptr;
-  }
+  const bool kept = entries == MarkEntries::kept;
   // The paragraphs are large records; counted first (those within the limit; with the kinds left,
   // every embed that may be a mark), each is made in its place and filled there, the one still
   // open when the items end (no mark) taken out again.
@@ -202,7 +222,19 @@ bool project_into(StoryProjection& projection, edit::EditingDoc& doc, const crdt
     if (sorting != nullptr ? s.map.has_value() : s.kind == edit::StorySegment::Kind::pilcrow) ++marks;
   }
   projection.paragraphs.reserve(marks + 1);
-  ParagraphProjection* current = &projection.paragraphs.emplace_back();
+  // A projection made into the room of one before it (a table's cells, one after another) takes
+  // that one's paragraphs in turn, their texts' and entries' room kept.
+  size_t made = 0;
+  const auto open_paragraph = [&]() -> ParagraphProjection* {
+    if (made < projection.paragraphs.size()) {
+      ParagraphProjection& again = projection.paragraphs[made++];
+      again.reset_keeping_room();
+      return &again;
+    }
+    ++made;
+    return &projection.paragraphs.emplace_back();
+  };
+  ParagraphProjection* current = open_paragraph();
   std::vector<ProjectedRun>& runs = projection.runs.all;
   // Where each paragraph's runs begin, the one after the last paragraph's included; the views
   // are taken once the list has stopped growing.
@@ -227,19 +259,38 @@ bool project_into(StoryProjection& projection, edit::EditingDoc& doc, const crdt
     const bool seen = sorting != nullptr && s.map.has_value();
     if (seen) {
       const crdt::Value* para_id = nullptr;
-      s.map->visit_values(txn, [&](std::string_view key, const crdt::Value& value) {
-        if (key == "_kind") {
-          seen_kind = &value;
-        } else if (key == "paraId") {
-          para_id = &value;
-        } else {
-          mark.see(key, &value);
-        }
-      });
+      // The open paragraph holds no entries before its mark: an embed that turns out to be no
+      // mark gives back those it was given.
+      MarkAttributes& taken = current->mark_attributes;
+      if (kept) {
+        taken.reserve(s.map->len(txn));
+        s.map->visit_values(txn, [&](std::string_view key, const crdt::Value& value) {
+          if (key == "_kind") {
+            seen_kind = &value;
+          } else if (key == "paraId") {
+            para_id = &value;
+          } else {
+            taken.add(key, &value);
+            mark.see(key, &value);
+          }
+        });
+      } else {
+        s.map->visit_values(txn, [&](std::string_view key, const crdt::Value& value) {
+          if (key == "_kind") {
+            seen_kind = &value;
+          } else if (key == "paraId") {
+            para_id = &value;
+          } else {
+            mark.see(key, &value);
+          }
+        });
+      }
       if (edit::is_pilcrow_kind(seen_kind)) {
         sorting->segments[at].kind = edit::StorySegment::Kind::pilcrow;
-        current->mark = s.map;
-        if (para_id != nullptr) current->paragraph_id = text_or_empty(para_id);
+        if (!kept) current->mark = s.map;
+        if (para_id != nullptr) set_text_or_empty(current->paragraph_id, para_id);
+      } else if (kept) {
+        taken.clear();
       }
     }
     if (s.kind == edit::StorySegment::Kind::pilcrow) {
@@ -247,7 +298,6 @@ bool project_into(StoryProjection& projection, edit::EditingDoc& doc, const crdt
       // below but "paraId" is among them.
       // Those the projection reads itself are taken on the way.
       if (s.map && !seen) {
-        const bool kept = entries == MarkEntries::kept;
         if (kept) {
           current->mark_attributes.reserve(s.map->len(txn));
         } else {
@@ -257,7 +307,7 @@ bool project_into(StoryProjection& projection, edit::EditingDoc& doc, const crdt
           const crdt::Value* value = &entry;
           if (key == "_kind") return;
           if (key == "paraId") {
-            current->paragraph_id = text_or_empty(value);
+            set_text_or_empty(current->paragraph_id, value);
           } else {
             if (kept) current->mark_attributes.add(key, value);
             mark.see(key, value);
@@ -272,7 +322,7 @@ bool project_into(StoryProjection& projection, edit::EditingDoc& doc, const crdt
       current->style = style_of(mark, view);
       current->mark_position = s.offset;
       first_runs.push_back(static_cast<uint32_t>(runs.size()));
-      current = &projection.paragraphs.emplace_back();
+      current = open_paragraph();
       current->start = current->content_start = segment_end(s);
       text_offset = 0;
       continue;
@@ -289,7 +339,7 @@ bool project_into(StoryProjection& projection, edit::EditingDoc& doc, const crdt
       }
       if (kind == "field") {
         projection.field_embeds.push_back(
-            FieldEmbed{static_cast<uint32_t>(std::min<size_t>(projection.paragraphs.size() - 1, UINT32_MAX)),
+            FieldEmbed{static_cast<uint32_t>(std::min<size_t>(made - 1, UINT32_MAX)),
                        s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{}});
       }
       if (hidden) continue;
@@ -312,11 +362,11 @@ bool project_into(StoryProjection& projection, edit::EditingDoc& doc, const crdt
   if (sorting != nullptr) edit::set_embed_kinds(*sorting, txn, unsorted);
   // The paragraph still open when the items end has no mark and is no paragraph: its fields go
   // with it.
-  const size_t open = projection.paragraphs.size() - 1;
+  const size_t open = made - 1;
   while (!projection.field_embeds.empty() && projection.field_embeds.back().paragraph >= open) {
     projection.field_embeds.pop_back();
   }
-  projection.paragraphs.pop_back();
+  projection.paragraphs.erase(projection.paragraphs.begin() + static_cast<ptrdiff_t>(open), projection.paragraphs.end());
   // The open paragraph's runs are no paragraph's either. The list stands as long as its story's
   // walk, past the paragraphs walked: it keeps no room beyond its runs.
   runs.resize(first_runs.back());
@@ -341,7 +391,6 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
 bool story_projection_into(StoryProjection& room, edit::EditingDoc& doc, const crdt::Txn& txn,
                            std::string_view story_id, ProjectionView view, uint32_t limit, const ReadStory* read,
                            MarkEntries marks) {
-  room.paragraphs.clear();
   room.runs.all.clear();
   room.field_embeds.clear();
   return project_into(room, doc, txn, story_id, view, limit, read, marks, true);

@@ -43,25 +43,35 @@ struct ParagraphProjection {
   std::string paragraph_id;  // empty when the mark has none
   // Its own among its projection's runs.
   std::span<const ProjectedRun> runs;
-  std::optional<std::string> style;
   MarkAttributes mark_attributes;  // without "_kind" and "paraId"
   // The mark itself when a projection leaves its entries where the document holds them, for its
   // walk to see as it reaches the paragraph (`mark_attributes` empty until then).
   std::optional<crdt::Map> mark;
+  // The style the view gives the paragraph: a text value where the document holds it, valid as
+  // the mark's entries are (until the document's next write, which an export never makes); null
+  // when there is none. A long body's paragraphs stand through its walk, and a copy of each
+  // style took 40 bytes a paragraph.
+  const crdt::Value* style = nullptr;
+  uint32_t start = 0;
+  uint32_t content_start = 0;
+  uint32_t mark_position = 0;
   bool mark_tracked = false;
   // The mark's own insertion or deletion: its item's "ins" or its "pPrIns" (the deletion: "del"
   // or "pPrDel") present.
   bool mark_inserted = false;
   bool mark_deleted = false;
-  uint32_t start = 0;
-  uint32_t content_start = 0;
-  uint32_t mark_position = 0;
   // Whether its visible text (each visible inline embed counting as a character) is not empty.
   bool has_visible_text = false;
+
+  std::optional<std::string> style_id() const {
+    return style != nullptr ? std::optional<std::string>(style->as_string()) : std::nullopt;
+  }
 
   // Lets go of what only the walk of this paragraph reads (its runs and mark entries); its
   // identity, style, flags and positions stay.
   void release_detail();
+  // As made anew, the room of its id and entries kept for the next paragraph made in it.
+  void reset_keeping_room();
 };
 
 // The plain attributes of an inline field embed, visible or not; nested shared types are left
@@ -116,7 +126,7 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
                                                 ProjectionView view, uint32_t limit = kNoPositionLimit,
                                                 const ReadStory* read = nullptr, MarkEntries marks = MarkEntries::kept);
 
-// story_projection made into `room`, emptied first, whose lists keep their room for the next
+// story_projection made into `room`, whose lists and paragraphs keep their room for the next
 // (a table's cells projected one after another); false, and `room` empty, when the story does
 // not exist.
 bool story_projection_into(StoryProjection& room, edit::EditingDoc& doc, const crdt::Txn& txn,

@@ -261,7 +261,26 @@ const session::StorySourceRecords* source_records_of(const WalkContext& ctx, con
 
 }  // namespace
 
+namespace {
+
+template <typename Container>
+void empty_out(Container& c) {
+  if (!c.empty()) c.clear();
+}
+
+bool same_document(const DocumentHandle& a, const DocumentHandle& b) {
+  return &a.doc == &b.doc && &a.txn == &b.txn && &a.projections == &b.projections;
+}
+
+}  // namespace
+
 std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening&& opening) {
+  std::unique_ptr<StoryState> state;
+  if (open_story_in(ctx, std::move(opening), state) == nullptr) return nullptr;
+  return state;
+}
+
+StoryState* open_story_in(WalkContext& ctx, StoryOpening&& opening, std::unique_ptr<StoryState>& room) {
   DocumentHandle& document = opening.document;
   const crdt::Txn& txn = document.txn;
   std::optional<crdt::Text>& text = opening.found.text;
@@ -330,39 +349,71 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening&& opening)
   if (own_items != nullptr) edit::set_embed_kinds(*own_items, txn);
 
   // Made in its place: a cell's story is opened for each cell, and the state is a large record.
-  std::unique_ptr<StoryState> state(new StoryState{
-      .document = document,
-      .story_id = std::move(opening.story_id),
-      .source_part = std::move(opening.source_part),
-      .current_paragraph_style = std::nullopt,
-      .anchor_override = std::move(opening.anchor_override),
-      .paragraph_override = std::nullopt,
-      .accepted = std::move(accepted),
-      .original = std::move(original),
-      .items = items,
-      .own_items = own_items,
-      .own_accepted = own_accepted,
-      .own_original = own_original,
-      .field_result_membership = {},
-      .field_result_openers = {},
-      .field_result_anchors = {},
-      .omitted_source_blocks = {},
-      .omitted_order = {},
-      .package_only_items = {},
-      .placed_embeds = {},
-      .duplicate_paragraph_ids = {},
-      .scratch = opening.scratch,
-      .move_keys = nullptr,
-      .markers = opening.markers,
-      .unread_ids = {},
-      .read_end = kNoPositionLimit,
-  });
+  // A table's cells are opened one after another into the state the cell before left, which
+  // its walk is done with: every member is set again as a state made here would have it.
+  static_assert(sizeof(StoryState) == 952, "a member added to StoryState is set again below");
+  if (room != nullptr && same_document(room->document, document)) {
+    StoryState& again = *room;
+    again.story_id = std::move(opening.story_id);
+    again.source_part = std::move(opening.source_part);
+    again.current_paragraph_style.reset();
+    again.anchor_override = std::move(opening.anchor_override);
+    again.paragraph_override.reset();
+    again.accepted = std::move(accepted);
+    again.original = std::move(original);
+    again.items = std::move(items);
+    again.own_items = own_items;
+    again.own_accepted = own_accepted;
+    again.own_original = own_original;
+    empty_out(again.field_result_membership);
+    empty_out(again.field_result_openers);
+    empty_out(again.field_result_anchors);
+    empty_out(again.omitted_source_blocks);
+    empty_out(again.omitted_order);
+    empty_out(again.package_only_items);
+    empty_out(again.placed_embeds);
+    empty_out(again.duplicate_paragraph_ids);
+    again.scratch = opening.scratch;
+    again.move_keys = nullptr;
+    again.markers = opening.markers;
+    empty_out(again.unread_ids);
+    again.read_end = kNoPositionLimit;
+  } else {
+    room.reset(new StoryState{
+        .document = document,
+        .story_id = std::move(opening.story_id),
+        .source_part = std::move(opening.source_part),
+        .current_paragraph_style = std::nullopt,
+        .anchor_override = std::move(opening.anchor_override),
+        .paragraph_override = std::nullopt,
+        .accepted = std::move(accepted),
+        .original = std::move(original),
+        .items = items,
+        .own_items = own_items,
+        .own_accepted = own_accepted,
+        .own_original = own_original,
+        .field_result_membership = {},
+        .field_result_openers = {},
+        .field_result_anchors = {},
+        .omitted_source_blocks = {},
+        .omitted_order = {},
+        .package_only_items = {},
+        .placed_embeds = {},
+        .duplicate_paragraph_ids = {},
+        .scratch = opening.scratch,
+        .move_keys = nullptr,
+        .markers = opening.markers,
+        .unread_ids = {},
+        .read_end = kNoPositionLimit,
+    });
+  }
+  StoryState* state = room.get();
   if (opening.scratch != nullptr) {
     state->move_keys = &opening.scratch->move_keys;
   } else if (ctx.session != nullptr) {
     state->move_keys = &ctx.session->move_keys;
   }
-  const Segments& segments = items->segments;
+  const Segments& segments = state->items->segments;
   if (!state->accepted->complete) record_unread(*state, segments, txn, opening.position_limit);
   find_field_results(*state);
   find_duplicate_ids(*state);

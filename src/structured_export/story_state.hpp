@@ -131,6 +131,9 @@ struct FoundStory {
   std::shared_ptr<const StoryProjection> accepted;
   // The items when read for the one walk of the story (no read kept them), which it may thin.
   edit::StoryContent* own_items = nullptr;
+  // The caller found the text within the read budget, which nothing has counted against since,
+  // and within the positions: a nested walk need not measure it again.
+  bool fits_read_budget = false;
 };
 
 struct StoryOpening {
@@ -152,5 +155,10 @@ struct StoryOpening {
 // chain of nested walks keeps its large state off the stack. The opening's id, part and anchor
 // override are taken only by a state made: a caller's opening refused still holds them.
 std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening&& opening);
+
+// open_story into `room`: a state it holds already, of the same document and done with, is set
+// again in its place rather than made anew (a table's cells are opened one after another). None,
+// and `room` as it was, when the story does not exist.
+StoryState* open_story_in(WalkContext& ctx, StoryOpening&& opening, std::unique_ptr<StoryState>& room);
 
 }  // namespace qmd::structured_export

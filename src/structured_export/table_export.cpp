@@ -44,20 +44,34 @@ constexpr std::string_view kProvenance =
     "The table's rows or cells changed since it was read from the package, so its grid comes from the editing "
     "model, which does not keep every vertical merge or skipped grid column.";
 
+// Up to this many keys a map is scanned for a key: a cell's map and its properties hold a few,
+// and each is read several times a cell, where the halving's every step compared bytes.
+constexpr size_t kScannedKeys = 8;
+
+// What `map.find` gives.
+const crdt::Value* find_in(const crdt::ValueMap& map, std::string_view key) {
+  if (map.size() > kScannedKeys) return map.find(key);
+  for (auto entry = map.begin(); entry != map.end(); ++entry) {
+    const std::string_view name = entry->first;
+    if (name.size() == key.size() && name == key) return &entry->second;
+  }
+  return nullptr;
+}
+
 // Null and undefined count as absent wherever the payload is read.
 const crdt::Value* defined(const crdt::ValueMap* map, std::string_view key) {
   if (map == nullptr) return nullptr;
-  const crdt::Value* value = map->find(key);
+  const crdt::Value* value = find_in(*map, key);
   return value != nullptr && !value->is_null() && !value->is_undefined() ? value : nullptr;
 }
 
 const crdt::ValueMap* map_at(const crdt::ValueMap* map, std::string_view key) {
-  const crdt::Value* value = map != nullptr ? map->find(key) : nullptr;
+  const crdt::Value* value = map != nullptr ? find_in(*map, key) : nullptr;
   return value != nullptr && value->is_map() ? &value->as_map() : nullptr;
 }
 
 const crdt::Array* array_at(const crdt::ValueMap* map, std::string_view key) {
-  const crdt::Value* value = map != nullptr ? map->find(key) : nullptr;
+  const crdt::Value* value = map != nullptr ? find_in(*map, key) : nullptr;
   return value != nullptr && value->is_array() ? &value->as_array() : nullptr;
 }
 
@@ -76,7 +90,7 @@ uint32_t grid_number(const crdt::ValueMap* map, std::string_view key, double low
 uint32_t add_saturating(uint32_t a, uint32_t b) { return a > UINT32_MAX - b ? UINT32_MAX : a + b; }
 
 std::optional<std::string_view> story_of(const crdt::ValueMap& cell) {
-  const crdt::Value* story = cell.find("story");
+  const crdt::Value* story = find_in(cell, "story");
   if (story == nullptr || !story->is_string()) return std::nullopt;
   return story->as_string();
 }
@@ -161,7 +175,7 @@ std::optional<std::string_view> revision_refusal(structured::RevisionView view, 
     for (const crdt::ValueMap* cell : row.cells) {
       const crdt::ValueMap* tc_pr = map_at(cell, "tcPr");
       if (const crdt::ValueMap* marker = map_at(tc_pr, "cellMarker")) {
-        const crdt::Value* kind = marker->find("kind");
+        const crdt::Value* kind = find_in(*marker, "kind");
         if (accepted && kind != nullptr && kind->is_string() && kind->as_string() == "ins") continue;
         return kCellMarker;
       }
@@ -246,6 +260,8 @@ class StoryTexts {
 struct CellRooms {
   edit::StoryContent content;
   StoryProjection projection;
+  // The state each cell's walk is opened in.
+  std::unique_ptr<StoryState> state;
 };
 
 // `text` is the story's text as found, none when the story is missing. With `rooms`, what is
@@ -255,10 +271,15 @@ CellStory cell_story(const WalkContext& ctx, const StoryState& state, const std:
   const DocumentHandle& document = state.document;
   const crdt::Txn& txn = document.txn;
   CellStory out;
-  if (text && !ctx.fits_read_budget(text->len(txn))) {
-    out.found.text = std::move(text);
-    out.fits = false;
-    return out;
+  if (text) {
+    const uint64_t length = text->len(txn);
+    if (!ctx.fits_read_budget(length)) {
+      out.found.text = std::move(text);
+      out.fits = false;
+      return out;
+    }
+    // The walk's own check, within the positions, would give the same.
+    out.found.fits_read_budget = length <= kNoPositionLimit;
   }
   if (!text || document.projections.holds(story_id, ProjectionView::accepted)) {
     out.found.text = std::move(text);
@@ -266,10 +287,12 @@ CellStory cell_story(const WalkContext& ctx, const StoryState& state, const std:
     return out;
   }
   out.found.text = text;
-  edit::OnceRead read = edit::read_story_content_once(document.doc, story_id, *text, txn, edit::EmbedKinds::read,
+  // The projection tells the marks from the other embeds in the one visit of their entries it
+  // makes anyway.
+  edit::OnceRead read = edit::read_story_content_once(document.doc, story_id, *text, txn, edit::EmbedKinds::left,
                                                       rooms != nullptr ? &rooms->content : nullptr);
   if (!read.content) return out;
-  const ReadStory story{*text, *read.content};
+  const ReadStory story{*text, *read.content, read.own};
   if (rooms != nullptr) {
     if (!story_projection_into(rooms->projection, document.doc, txn, story_id, ProjectionView::accepted,
                                kNoPositionLimit, &story)) {
@@ -301,21 +324,29 @@ bool continuation_holds_content(const WalkContext& ctx, const StoryState& state,
                      [](const ParagraphProjection& paragraph) { return paragraph.has_visible_text; });
 }
 
-// cell_anchor of a story whose text is found already (none when the story is missing).
-Anchor anchor_of_cell(WalkContext& ctx, StoryState& state, const std::string& story_id,
-                      std::optional<crdt::Text> text, const Anchor& table_anchor, FoundStory* found,
-                      CellRooms* rooms = nullptr) {
+// cell_anchor of a story whose text is found already (none when the story is missing), set in
+// `out`, the cell's own.
+void anchor_of_cell(WalkContext& ctx, StoryState& state, const std::string& story_id, std::optional<crdt::Text> text,
+                    const Anchor& table_anchor, FoundStory* found, Anchor& out, CellRooms* rooms = nullptr) {
   CellStory story = cell_story(ctx, state, story_id, std::move(text), rooms);
   if (found != nullptr) *found = std::move(story.found);
-  if (!story.fits) return table_anchor;
   const std::shared_ptr<const StoryProjection>& projection = story.accepted;
-  if (projection == nullptr || projection->paragraphs.empty()) return table_anchor;
+  if (!story.fits || projection == nullptr || projection->paragraphs.empty()) {
+    out = table_anchor;
+    return;
+  }
   const std::string& first = projection->paragraphs.front().paragraph_id;
   const auto count = std::count_if(projection->paragraphs.begin(), projection->paragraphs.end(),
                                    [&](const ParagraphProjection& p) { return p.paragraph_id == first; });
-  if (count != 1) return table_anchor;
-  if (const auto& override = state.current_anchor_override()) return *override;
-  return structured::ParagraphAnchor{story_id, first};
+  if (count != 1) {
+    out = table_anchor;
+  } else if (const auto& override = state.current_anchor_override()) {
+    out = *override;
+  } else {
+    auto& anchor = out.emplace<structured::ParagraphAnchor>();
+    anchor.story = story_id;
+    anchor.para_id = first;
+  }
 }
 
 
@@ -342,17 +373,20 @@ class TableBuilder {
             uint32_t row_span, VerticalMerge merge) {
     // The story found, read and projected for the anchor serves its walk too.
     FoundStory found;
-    Anchor anchor = story != nullptr
-                        ? anchor_of_cell(ctx_, state_, *story, texts_.find(*story), table_anchor_, &found, &rooms_)
-                        : table_anchor_;
     TableCell& out = cells.emplace_back();
-    out.anchor = std::move(anchor);
+    if (story != nullptr) {
+      anchor_of_cell(ctx_, state_, *story, texts_.find(*story), table_anchor_, &found, out.anchor, &rooms_);
+    } else {
+      out.anchor = table_anchor_;
+    }
     if (story != nullptr && state_.scratch == nullptr) out.story = *story;
     out.column = column;
     out.grid_span = span;
     out.row_span = row_span;
     out.vertical_merge = merge;
-    if (story != nullptr) out.blocks = walk_nested_story(ctx_, state_, *story, depth_, table_anchor_, std::move(found));
+    if (story != nullptr) {
+      out.blocks = walk_nested_story(ctx_, state_, *story, depth_, table_anchor_, std::move(found), &rooms_.state);
+    }
   }
 
   // The grid as the package described it, vertical merges matched by column and span.
@@ -445,7 +479,7 @@ class TableBuilder {
 
  private:
   static bool header_flag(const RowView& row) {
-    const crdt::Value* flag = row.tr_pr != nullptr ? row.tr_pr->find("isHeader") : nullptr;
+    const crdt::Value* flag = row.tr_pr != nullptr ? find_in(*row.tr_pr, "isHeader") : nullptr;
     return flag != nullptr && flag->is_bool() && flag->as_bool();
   }
 
@@ -541,8 +575,10 @@ Anchor cell_anchor(WalkContext& ctx, StoryState& state, const std::optional<std:
                    const Anchor& table_anchor, FoundStory* found) {
   if (!story_id) return table_anchor;
   auto text = edit::story_text(state.document.txn, *story_id);
-  return anchor_of_cell(ctx, state, *story_id, text.ok() ? std::optional<crdt::Text>(text.value()) : std::nullopt,
-                        table_anchor, found);
+  Anchor anchor;
+  anchor_of_cell(ctx, state, *story_id, text.ok() ? std::optional<crdt::Text>(text.value()) : std::nullopt,
+                 table_anchor, found, anchor);
+  return anchor;
 }
 
 

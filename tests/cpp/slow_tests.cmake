@@ -5,7 +5,6 @@
 set(QMD_SLOW_TESTS
         "StructuredOnePass.RefusesBrokenTextsAsTheWholeTextReaderDoes:82"
         "DocumentReads.PackagesWrittenHere:79"
-        "RowBreaks.SameAsThePlainRulesOnGeneratedTables:69"
         "DocumentReads.MarkdownRenderedInWindows:53"
         "MainStoryReader.ALongTableReadOnSeveralCoresGivesWhatItsTreeGives:49"
         "BlockPrescan.LongTablesReadAsOneThreadDoes:30"

@@ -24,19 +24,22 @@ def strictly_equal(a, b):
     """Equal values of identical types, dictionaries in the same key order; a float by its repr,
     so that -0.0 and 0.0 differ. An explicit stack: exports nest deep."""
     pending = [(a, b)]
+    pop, extend = pending.pop, pending.extend
     while pending:
-        x, y = pending.pop()
-        if type(x) is not type(y):
+        x, y = pop()
+        kind = type(x)
+        if kind is not type(y):
             return False
-        if type(x) is dict:
+        if kind is dict:
             if list(x) != list(y):
                 return False
-            pending.extend((x[k], y[k]) for k in x)
-        elif type(x) is list:
+            # The same keys in the same order, so their values pair up in order.
+            extend(zip(x.values(), y.values()))
+        elif kind is list:
             if len(x) != len(y):
                 return False
-            pending.extend(zip(x, y))
-        elif type(x) is float:
+            extend(zip(x, y))
+        elif kind is float:
             if repr(x) != repr(y):
                 return False
         elif x != y:

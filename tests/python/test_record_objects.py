@@ -296,11 +296,15 @@ def dictionaries_of(value):
     return found
 
 
-def test_result_dictionaries_change_as_any_dictionary_does(rich_document):
+@pytest.mark.parametrize("call_of, sibling_key", [
+    (lambda document: lambda: document.export_structured(revision_view="markup", stories=ALL_STORIES), "revisions"),
+    (lambda document: lambda: document.list_content_controls(stories=ALL_STORIES), "controlType"),
+], ids=["export_structured", "list_content_controls"])
+def test_result_dictionaries_change_as_any_dictionary_does(rich_document, call_of, sibling_key):
     # The dictionaries of records of one shape share one key table: a change to one (keys added,
     # several apiece, deleted, put back, popped, merged) must leave every other dictionary of the
     # result, and every later result, as it was, and do to it what it does to json.loads's.
-    call = lambda: rich_document.export_structured(revision_view="markup", stories=ALL_STORIES)
+    call = call_of(rich_document)
     ours, reference = call(), with_reference_road(call)
     for changed in (ours, reference):
         for i, d in enumerate(dictionaries_of(changed)):
@@ -322,7 +326,7 @@ def test_result_dictionaries_change_as_any_dictionary_does(rich_document):
     again = call()
     assert strictly_equal(again, with_reference_road(call))
     # Adding to one dictionary of a shape adds nothing to its siblings.
-    inlines = [d for d in dictionaries_of(again) if "revisions" in d]
+    inlines = [d for d in dictionaries_of(again) if sibling_key in d]
     assert len(inlines) > 2
     inlines[0]["first only"] = 1
     assert all("first only" not in d for d in inlines[1:])

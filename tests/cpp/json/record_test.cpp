@@ -379,6 +379,78 @@ TEST(RecordReader, DepthIsBoundedForValuesBuiltOutsideTheTextReader) {
   EXPECT_EQ(r.error().message, "recursion limit exceeded");
 }
 
+// In a record's table a list or optional of a type with a table is the engine's walker
+// (json::codec_of); read or written whole, it is its own codec. text_outcome and value_outcome
+// read each case both ways, and here both write the same bytes and values.
+template <class T>
+std::string both_written(const T& v) {
+  std::string text;
+  TextSink sink{text};
+  ByteSink bytes(sink);
+  EXPECT_TRUE(codec_write(codec_of<T>(), bytes, &v));
+  EXPECT_EQ(text, to_json_text(v));
+  EXPECT_EQ(codec_to_value(codec_of<T>(), &v), to_json_value(v));
+  EXPECT_EQ(codec_expecting(codec_of<T>()), Codec<T>::expecting());
+  return text;
+}
+
+TEST(Holders, ListsAndOptionalsOfRecordsWalkedByTheEngineAsByTheirOwnCodecs) {
+  EXPECT_EQ(codec_of<std::vector<Pair>>().kind, TypeCodec::Kind::list);
+  EXPECT_EQ(codec_of<std::optional<Pair>>().kind, TypeCodec::Kind::optional);
+  EXPECT_EQ(codec_of<Boxed<std::vector<Item>>>().kind, TypeCodec::Kind::optional);
+  EXPECT_EQ(codec_of<std::vector<std::optional<Strict>>>().kind, TypeCodec::Kind::list);
+
+  EXPECT_EQ(both_written(std::vector<Pair>{}), "[]");
+  EXPECT_EQ(both_written(std::vector<Pair>{{1, {}}, {2, 3}}), R"([{"w":1.0},{"w":2.0,"h":3.0}])");
+  EXPECT_EQ(both_written(std::optional<Pair>{}), "null");
+  EXPECT_EQ(both_written(std::optional<Pair>{Pair{4, {}}}), R"({"w":4.0})");
+  EXPECT_EQ(both_written(Boxed<std::vector<Item>>{std::vector<Item>{TabItem{}, TextItem{"a", true}}}),
+            R"([{"kind":"tab"},{"kind":"text","text":"a","bold":true}])");
+  EXPECT_EQ(both_written(std::vector<std::optional<Strict>>{std::nullopt, Strict{TabItem{}}}), R"([null,{"type":"tab"}])");
+  Node tree;
+  tree.children.resize(2);
+  tree.children[1].children.resize(1);
+  EXPECT_EQ(both_written(tree.children), R"([{"children":[]},{"children":[{"children":[]}]}])");
+
+  const Case lists[] = {
+      {"[]", "ok []"},
+      {"[{\"w\":1},[2,3]]", "ok [{\"w\":1.0},{\"w\":2.0,\"h\":3.0}]"},
+      {"{}", "invalid type: map, expected a sequence at line 1 column 0"},
+      {"null", "invalid type: null, expected a sequence at line 1 column 4"},
+      {"[{\"w\":1},5]", "invalid type: integer `5`, expected struct Pair at line 1 column 10"},
+      {"[{\"w\":1},[2,3,4]]", "trailing characters at line 1 column 15"},
+      {"[{\"h\":1}]", "missing field `w` at line 1 column 8"},
+      {"[{\"w\":1}", "EOF while parsing a list at line 1 column 8"},
+      {"[{\"w\":1},", "EOF while parsing a value at line 1 column 9"},
+  };
+  for (const auto& c : lists) EXPECT_EQ(text_outcome<std::vector<Pair>>(c.text), c.outcome) << c.text;
+  const Case optionals[] = {
+      {"null", "ok null"},
+      {"{\"w\":1}", "ok {\"w\":1.0}"},
+      {"[1]", "invalid length 1, expected struct Pair with 2 elements at line 1 column 3"},
+      {"\"x\"", "invalid type: string \"x\", expected struct Pair at line 1 column 3"},
+      {"{\"w\":null}", "invalid type: null, expected f64 at line 1 column 9"},
+  };
+  for (const auto& c : optionals) EXPECT_EQ(text_outcome<std::optional<Pair>>(c.text), c.outcome) << c.text;
+  const Case items[] = {
+      {"[{\"kind\":\"tab\"},{\"kind\":\"what\"}]", "ok [{\"kind\":\"tab\"},{\"kind\":\"unknown\"}]"},
+      {"null", "ok null"},
+      {"[{\"kind\":\"text\"}]", "missing field `text` at line 1 column 17"},
+      {"{\"kind\":\"tab\"}", "invalid type: map, expected a sequence at line 1 column 0"},
+  };
+  for (const auto& c : items) EXPECT_EQ(text_outcome<Boxed<std::vector<Item>>>(c.text), c.outcome) << c.text;
+  const Case values[] = {
+      {"[{\"w\":1},5]", "invalid type: integer `5`, expected struct Pair"},
+      {"[{\"w\":1},[2,3,4]]", "invalid length 3, expected fewer elements in array"},
+      {"[[null,{\"type\":\"tab\"}]]", "invalid type: null, expected f64"},
+      {"{}", "invalid type: map, expected a sequence"},
+  };
+  for (const auto& c : values) EXPECT_EQ(value_outcome<std::vector<Pair>>(c.text), c.outcome) << c.text;
+  EXPECT_EQ(value_outcome<std::vector<std::optional<Strict>>>("[null,{\"type\":\"tab\"}]"), R"(ok [null,{"type":"tab"}])");
+  EXPECT_EQ(value_outcome<std::optional<Pair>>("null"), "ok null");
+  EXPECT_EQ(value_outcome<std::optional<Pair>>("true"), "invalid type: boolean `true`, expected struct Pair");
+}
+
 }  // namespace qmd::json::test::record_test
 
 namespace qmd::json::test::record_test {

@@ -267,9 +267,15 @@ TEST(MarkdownRenderState, AWholeTextCountsAsItsCharactersDo) {
 }
 
 // A cut block takes its markers' anchors back; cuts at and around a chunk's edge keep the rest
-// in order.
+// in order. Paragraphs' anchors, held apart from their stories, come back with the story they
+// were given, through story changes and among anchors of other kinds, copied, moved or cut.
 TEST(MarkdownRenderState, AnchorsCutBackAtAnyCountKeepTheirOrder) {
-  const auto anchor = [](size_t n) { return Anchor{TableAnchor{"body", static_cast<uint32_t>(n)}}; };
+  const auto anchor = [](size_t n) {
+    if (n % 5 == 3) return Anchor{TableAnchor{"body", static_cast<uint32_t>(n)}};
+    const std::string story = n / 7 % 3 == 1 ? "body:t" + std::to_string(n / 7) + ":r0c0-a-long-story-id" : "body";
+    const std::string id = n % 11 == 0 ? "a-paragraph-id-past-the-short-form-" + std::to_string(n) : std::to_string(n);
+    return Anchor{ParagraphAnchor{story, n % 13 == 0 ? "" : id}};
+  };
   for (const size_t cut : {size_t{0}, size_t{1}, size_t{511}, size_t{512}, size_t{513}, size_t{1024}, size_t{1100}}) {
     AnchorChunks anchors;
     for (size_t n = 0; n < 1100; ++n) anchors.push_back(anchor(n));
@@ -279,8 +285,19 @@ TEST(MarkdownRenderState, AnchorsCutBackAtAnyCountKeepTheirOrder) {
     ASSERT_EQ(anchors.size(), cut + 1) << cut;
     for (size_t n = 0; n < cut; ++n) ASSERT_EQ(anchors[n], anchor(n)) << cut;
     EXPECT_EQ(anchors[cut], anchor(5000));
+    anchors.push_back(anchor(5003));
+    const Anchor copied_in = anchor(5001);
+    anchors.push_back(copied_in);
+    EXPECT_EQ(anchors[cut + 1], anchor(5003));
+    EXPECT_EQ(anchors[cut + 2], anchor(5001));
+    anchors.truncate(cut + 1);
+    anchors.push_back(anchor(5008));
+    EXPECT_EQ(anchors[cut + 1], anchor(5008));
+    const AnchorChunks copy = anchors;
+    EXPECT_EQ(copy, anchors);
     const AnchorChunks moved = std::move(anchors);
-    EXPECT_EQ(moved.size(), cut + 1);
+    EXPECT_EQ(moved, copy);
+    EXPECT_EQ(moved.size(), cut + 2);
     EXPECT_EQ(moved[cut], anchor(5000));
     EXPECT_EQ(anchors.size(), 0u);
   }

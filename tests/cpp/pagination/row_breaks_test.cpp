@@ -7,9 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -310,30 +308,30 @@ uint64_t span(const std::optional<double>& v, uint64_t cap) {
 }
 
 std::vector<CellPlacement> place(const std::vector<TableRow>& rows) {
-  std::map<uint64_t, std::set<uint64_t>> occupied;
+  // The grid columns that cells spanning down from the rows above hold, a flag a column for each
+  // row (rows past the last are never read). A tree of column numbers served as well but filled
+  // one node a column, 16,384 of them for a wide span, which under the sanitizers was most of the
+  // test's time.
+  std::vector<std::vector<char>> occupied(rows.size());
+  const auto taken = [&](uint64_t r, uint64_t col) { return col < occupied[r].size() && occupied[r][col]; };
   std::vector<CellPlacement> out;
   for (uint64_t r = 0; r < rows.size(); ++r) {
-    std::set<uint64_t> set;
-    if (auto it = occupied.find(r); it != occupied.end()) {
-      set = std::move(it->second);
-      occupied.erase(it);
-    }
     uint64_t cursor = std::min<uint64_t>(rows[r].grid_before.value_or(0), 16384);
-    while (set.count(cursor)) ++cursor;
+    while (taken(r, cursor)) ++cursor;
     for (uint64_t i = 0; i < rows[r].cells.size(); ++i) {
       const TableCell& c = rows[r].cells[i];
       if (c.grid_start) cursor = std::max(cursor, std::min<uint64_t>(*c.grid_start, 16384));
       const uint64_t cs = span(c.col_span, 16384);
       const uint64_t rs = span(c.row_span, 32768);
       out.push_back({r, i, cursor, cs, rs});
-      if (rs > 1) {
-        // Sets of rows past the last are never read; making them would only cost memory here.
-        for (uint64_t rr = r + 1; rr <= r + rs - 1 && rr < rows.size(); ++rr) {
-          for (uint64_t col = cursor; col < cursor + cs; ++col) occupied[rr].insert(col);
-        }
+      for (uint64_t rr = r + 1; rr <= r + rs - 1 && rr < rows.size(); ++rr) {
+        std::vector<char>& columns = occupied[rr];
+        if (columns.size() < cursor + cs) columns.resize(cursor + cs, 0);
+        std::fill(columns.begin() + static_cast<std::ptrdiff_t>(cursor),
+                  columns.begin() + static_cast<std::ptrdiff_t>(cursor + cs), 1);
       }
       cursor += cs;
-      while (set.count(cursor)) ++cursor;
+      while (taken(r, cursor)) ++cursor;
     }
   }
   return out;
@@ -385,12 +383,13 @@ struct Breaks {
   std::vector<std::vector<double>> points;
 };
 
-Breaks breaks(const std::vector<TableRow>& rows, const std::vector<TableRowExtent>& extents) {
+// The placements are place(rows), which the test also compares with the engine's.
+Breaks breaks(const std::vector<TableRow>& rows, const std::vector<TableRowExtent>& extents,
+              const std::vector<CellPlacement>& placements) {
   Breaks out;
   const size_t n = extents.size();
   out.offsets.push_back(0);
   for (const auto& e : extents) out.offsets.push_back(out.offsets.back() + e.height);
-  const auto placements = place(rows);
   for (size_t p = 0; p < n; ++p) {
     const double h = extents[p].height;
     if (p < rows.size() && eq(rows[p].height_rule, "exact") && rows[p].height) {
@@ -662,14 +661,15 @@ TEST(RowBreaks, SameAsThePlainRulesOnGeneratedTables) {
   Generator generate(20261216);
   for (int i = 0; i < 6000; ++i) {
     const Table t = generate.table();
-    const plain::Breaks expected = plain::breaks(t.rows, t.extents);
+    const std::vector<CellPlacement> placed = plain::place(t.rows);
+    const plain::Breaks expected = plain::breaks(t.rows, t.extents, placed);
     const RowBreaks got = t.breaks();
     ASSERT_EQ(bits(got.row_offsets), bits(expected.offsets)) << "table " << i;
     ASSERT_EQ(got.row_count(), expected.points.size()) << "table " << i;
     for (size_t p = 0; p < expected.points.size(); ++p) {
       ASSERT_EQ(bits(points(got, p)), bits(expected.points[p])) << "table " << i << " row " << p;
     }
-    ASSERT_EQ(place_table_cells(t.rows), plain::place(t.rows)) << "table " << i;
+    ASSERT_EQ(place_table_cells(t.rows), placed) << "table " << i;
   }
 }
 

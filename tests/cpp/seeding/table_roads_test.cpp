@@ -12,6 +12,7 @@
 #include "json/attribute_entries.hpp"
 #include "seeding/direct_paragraphs.hpp"
 #include "seeding/document_seeding.hpp"
+#include "seeding/story_insertions.hpp"
 #include "package_stories.hpp"
 
 namespace qmd::seeding::table_roads_test {
@@ -232,6 +233,88 @@ TEST(TableRoads, RawBlocksInCellsKeepTheirPathsWhenTheBodyIsMadeIntoContent) {
     auto pieces = seed_document(model, &index, ItemOrder::model, window, ParagraphRoad::direct, BodyContent::pieces);
     ASSERT_TRUE(pieces.ok()) << window;
     EXPECT_EQ(pieces->working_block.raw_blocks, expected) << window;
+  }
+}
+
+// The table embeds of a body made into its content as it is seeded are made as the editing
+// document holds them while their tables are seeded: each is what converting the JSON payload the
+// other road gives makes of it, member for member and families alike, with a field's result
+// block among them and a look met again in later cells, rows and tables. The cells' stories,
+// built one after another sharing their text blocks, each hold their texts once the seeding is
+// done and the stories before them are gone.
+TEST(TableRoads, TablesMadeReadyWhileSeededHoldWhatTheirPayloadsConvertTo) {
+  const auto fld = [](const char* type) { return std::string(R"(<w:r><w:fldChar w:fldCharType=")") + type + R"("/></w:r>)"; };
+  const std::string spanning = "<w:p>" + fld("begin") + "<w:r><w:instrText> 7 </w:instrText></w:r>" + fld("separate") +
+                               "<w:r><w:t>first</w:t></w:r></w:p>" + "<w:tbl>" + grid(2, 700) +
+                               row("", cell("", paragraph("in result")) + cell("", paragraph("beside"))) + "</w:tbl>" +
+                               "<w:p>" + fld("end") + "</w:p>";
+  const std::string body = kTables.substr(0, kTables.find("<w:sectPr")) + spanning + kTables;
+  const std::string bytes = package_bytes(body, {{"rId6", "styles", "styles.xml"}, {"rId9", "theme", "theme/theme1.xml"}},
+                                          {{"word/styles.xml", kStyles}, {"word/theme/theme1.xml", kTheme}});
+  const docx::ParsedDocument model = open_bytes(bytes).model;
+  const source::PackagePartIndex index = part_index_of(bytes);
+  using Entries = std::vector<std::pair<std::string, crdt::Value>>;
+  const auto table_entries = [](const edit::FreshStory& story, std::vector<Entries>& out) {
+    for (const crdt::BulkInsert& piece : story.pieces) {
+      if (!piece.embed) continue;
+      Entries entries;
+      piece.for_each_entry([&](std::string_view key, const crdt::Value& value) { entries.emplace_back(key, value); });
+      if (!entries.empty() && entries.front().second == crdt::Value("table")) out.push_back(std::move(entries));
+    }
+  };
+
+  const auto texts_of = [](const edit::FreshStory& story) {
+    std::string out = story.story_id + ":";
+    for (const crdt::BulkInsert& piece : story.pieces) out.append(piece.text_in_use()).append("|");
+    return out;
+  };
+
+  auto segments = seed_document(model, &index, ItemOrder::model, kBodyWindowBlocks, ParagraphRoad::direct,
+                                BodyContent::segments);
+  ASSERT_TRUE(segments.ok());
+  std::vector<Entries> expected;
+  std::vector<std::string> expected_texts;
+  FontNames expected_fonts;
+  bool block_id = false;
+  for (const SeededStory& story : segments->context.stories) {
+    for (const SeededSegment& segment : story.segments) {
+      const auto* embed = std::get_if<SeededEmbed>(&segment.content);
+      if (embed != nullptr && embed->kind == "table") block_id = block_id || embed->payload.find("blockId") != nullptr;
+    }
+    auto built = build_fresh_story(story);
+    ASSERT_TRUE(built.ok()) << story.story_id;
+    table_entries(built->story, expected);
+    expected_texts.push_back(texts_of(built->story));
+    expected_fonts.insert(built->fonts.begin(), built->fonts.end());
+  }
+  EXPECT_TRUE(block_id);
+  ASSERT_EQ(expected.size(), 15u);
+
+  for (size_t window : {size_t{1}, size_t{3}, kBodyWindowBlocks}) {
+    SCOPED_TRACE(window);
+    auto pieces = seed_document(model, &index, ItemOrder::model, window, ParagraphRoad::direct, BodyContent::pieces);
+    ASSERT_TRUE(pieces.ok());
+    ASSERT_FALSE(pieces->drained.failure);
+    std::vector<Entries> made;
+    std::vector<std::string> texts;
+    FontNames fonts;
+    // Each story read and dropped before the next, as the write drops each once written.
+    for (FreshStoryContent& built : pieces->drained.built) {
+      const FreshStoryContent taken = std::move(built);
+      table_entries(taken.story, made);
+      texts.push_back(texts_of(taken.story));
+      fonts.insert(taken.fonts.begin(), taken.fonts.end());
+    }
+    EXPECT_EQ(texts, expected_texts);
+    ASSERT_EQ(made.size(), expected.size());
+    for (size_t t = 0; t < made.size(); ++t) {
+      ASSERT_EQ(made[t].size(), expected[t].size()) << t;
+      for (size_t e = 0; e < made[t].size(); ++e) {
+        EXPECT_EQ(made[t][e].first, expected[t][e].first) << t;
+        EXPECT_TRUE(crdt::identical(made[t][e].second, expected[t][e].second)) << t << " " << made[t][e].first;
+      }
+    }
+    EXPECT_EQ(fonts, expected_fonts);
   }
 }
 

@@ -2,6 +2,7 @@
 // levels and styles, list data with their markers and numbering diagnostics.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -33,11 +34,13 @@ ExportOptions options(RevisionView view, bool formatting = true) {
   return o;
 }
 
+// A projection reads its style where the document holds it; here, where the test's values stay.
 ParagraphProjection projection(ValueMap mark, std::optional<std::string> style = std::nullopt) {
+  static std::deque<Value> styles;
   ParagraphProjection p;
   p.paragraph_id = "P1";
   p.mark_attributes = MarkAttributes(std::move(mark));
-  p.style = std::move(style);
+  if (style) p.style = &styles.emplace_back(std::move(*style));
   return p;
 }
 

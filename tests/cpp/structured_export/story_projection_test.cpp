@@ -174,7 +174,7 @@ TEST(StoryProjection, KindsLeftToTheProjectionAreToldAsTheReadTellsThem) {
           const ParagraphProjection& p = projected->paragraphs[i];
           const ParagraphProjection& e = expected->paragraphs[i];
           EXPECT_EQ(p.paragraph_id, e.paragraph_id);
-          EXPECT_EQ(p.style, e.style);
+          EXPECT_EQ(p.style_id(), e.style_id());
           EXPECT_EQ(p.mark.has_value(), e.mark.has_value());
           EXPECT_EQ(p.mark_attributes.find("pStyle"), e.mark_attributes.find("pStyle"));
           EXPECT_EQ(p.mark_tracked, e.mark_tracked);

@@ -476,6 +476,42 @@ TEST(TableExport, ACellWalksTheSameWithItsProjectionCachedOrNot) {
   }
 }
 
+// A table's cells are projected and walked one after another in the room and state the cell
+// before left: what that cell found of its own paragraphs (here its id twice, a heading's outline
+// level, a mark's id) says nothing of the next cell's.
+TEST(TableExport, ACellKeepsNothingOfTheCellWalkedBeforeIt) {
+  const ValueMap heading{{"outlineLevel", 0.0}};
+  const ValueMap no_id{{"_kind", Value("pilcrow")}};
+  for (const RevisionView view : {RevisionView::accepted, RevisionView::original, RevisionView::markup}) {
+    Harness h(view);
+    h.with_session = false;
+    testing::StoryWriter(h.doc, "body:t0:r0c0").text("a").mark("P1", heading).text("b").end("P1");
+    testing::StoryWriter(h.doc, "body:t0:r0c1").text("c").end("P1");
+    testing::StoryWriter(h.doc, "body:t0:r1c0").text("d").mark("P2").text("e").end("P3");
+    testing::StoryWriter(h.doc, "body:t0:r1c1").text("f").embed(no_id).text("g").end("P4");
+    const auto t = Harness::table_of(h.run(table({row({cell("body:t0:r0c0"), cell("body:t0:r0c1")}),
+                                                  row({cell("body:t0:r1c0"), cell("body:t0:r1c1")})})));
+    ASSERT_EQ(t.rows.size(), 2u);
+    ASSERT_EQ(t.rows[0].cells.size(), 2u);
+    const Anchor duplicated = structured::UnlocatedAnchor{"body:t0:r0c0", structured::UnlocatedReason::duplicate_paragraph_id};
+    ASSERT_EQ(t.rows[0].cells[0].blocks.size(), 2u);
+    EXPECT_EQ(t.rows[0].cells[0].blocks[0].anchor, duplicated);
+    EXPECT_EQ(t.rows[0].cells[0].blocks[1].anchor, duplicated);
+    EXPECT_TRUE(std::holds_alternative<structured::HeadingBlock>(t.rows[0].cells[0].blocks[0].body));
+    ASSERT_EQ(t.rows[0].cells[1].blocks.size(), 1u);
+    EXPECT_EQ(t.rows[0].cells[1].anchor, (Anchor{structured::ParagraphAnchor{"body:t0:r0c1", "P1"}}));
+    EXPECT_EQ(t.rows[0].cells[1].blocks[0].anchor, (Anchor{structured::ParagraphAnchor{"body:t0:r0c1", "P1"}}));
+    EXPECT_TRUE(std::holds_alternative<structured::ParagraphBlock>(t.rows[0].cells[1].blocks[0].body));
+    ASSERT_EQ(t.rows[1].cells.size(), 2u);
+    ASSERT_EQ(t.rows[1].cells[0].blocks.size(), 2u);
+    EXPECT_EQ(t.rows[1].cells[0].blocks[0].anchor, (Anchor{structured::ParagraphAnchor{"body:t0:r1c0", "P2"}}));
+    EXPECT_EQ(t.rows[1].cells[0].blocks[1].anchor, (Anchor{structured::ParagraphAnchor{"body:t0:r1c0", "P3"}}));
+    ASSERT_EQ(t.rows[1].cells[1].blocks.size(), 2u);
+    EXPECT_EQ(t.rows[1].cells[1].anchor, (Anchor{structured::ParagraphAnchor{"body:t0:r1c1", ""}}));
+    EXPECT_EQ(t.rows[1].cells[1].blocks[0].anchor, (Anchor{structured::ParagraphAnchor{"body:t0:r1c1", ""}}));
+  }
+}
+
 TEST(TableExport, ACellStoryPastTheNestingBoundHasOnlyTheNestingNote) {
   Harness h;
   h.with_session = false;
