@@ -113,6 +113,8 @@ struct alignas(Value) ValueMap::PatchBlock {
 };
 
 namespace {
+// The longest text a string keeps within itself.
+constexpr size_t kInlineText = std::string().capacity();
 // A long story's paragraphs take blocks sized for this many maps; a paragraph's own room one of
 // its runs.
 constexpr uint32_t kMostPatchSlots = 128;
@@ -307,8 +309,12 @@ ValueMap ValueMap::replaced_with_string(size_t index, std::string_view text, Pat
     std::string own(text);
     return patched_at(index, &room, 0, [&own](void* where, char*) { ::new (where) Value(std::move(own)); });
   }
+  if (text.size() <= kInlineText) {
+    // A text a string holds within itself takes no room of the block, nor an allocation.
+    return patched_at(index, &room, 0, [text](void* where, char*) { ::new (where) Value(std::string(text)); });
+  }
   return patched_at(index, &room, text.size(), [text](void* where, char* text_at) {
-    if (!text.empty()) std::memcpy(text_at, text.data(), text.size());
+    std::memcpy(text_at, text.data(), text.size());
     ::new (where) Value(Value::KeptText{text_at, text.size()});
   });
 }

@@ -493,6 +493,7 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   } else if (made_ready) {
     ready = std::make_shared<ReadyPilcrow>();
     ready->shape = pilcrow.shape;
+    ready->record_room = std::move(looks.record_room());
     if (!controls) ready->records.reserve(content.size());
     records_to = ready.get();
   } else if (!controls) {
@@ -599,6 +600,8 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
       run_records->emplace_back(std::move(record));
     }
   }
+  // The room goes on to the next paragraph with what is left of its block.
+  if (ready) looks.record_room() = std::move(ready->record_room);
   if (fed) {
     out.identity_slots = true;
     out.fed = true;

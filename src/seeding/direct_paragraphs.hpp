@@ -270,6 +270,13 @@ class DirectLooks {
   // The members of a paragraph's form its pilcrow entries are made of, its content aside.
   static constexpr size_t kPilcrowKeys = 6;
 
+  // Where the run records of the paragraphs made ready with these looks are made, handed from
+  // each such paragraph to the next. A room of a paragraph's own took a block sized for its runs
+  // by a guess of their texts, and the block's unfilled end stood as long as the records did:
+  // with paragraphs seeded ahead on the workers, each in a room of its own, that came to more
+  // than the texts themselves.
+  crdt::PatchedRoom& record_room() { return record_room_; }
+
  private:
   struct Entry {
     FormattingForm formatting;
@@ -291,6 +298,7 @@ class DirectLooks {
     StyleRuns runs;
   };
   static constexpr size_t kSize = 16;
+  crdt::PatchedRoom record_room_;
   RecentRing<Entry, kSize> entries_;
   RecentRing<PilcrowEntry, kSize> pilcrows_;
   RecentRing<StyleRunsEntry, kSize> style_runs_;
