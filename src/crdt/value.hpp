@@ -73,6 +73,10 @@ class ValueMap {
   // block goes only with the last map in it, so the text lives as long as the map.
   ValueMap replaced_with_string(size_t index, std::string_view text, PatchedRoom& room) const;
   static constexpr size_t kRoomText = 1024;
+  // A text a string holds within itself stays there, taking none of the block.
+  static constexpr size_t kInlineText = std::string().capacity();
+  // The bytes of the room's block a text of `size` bytes takes (replaced_with_string).
+  static constexpr size_t room_text_bytes(size_t size) { return size > kInlineText && size <= kRoomText ? size : 0; }
   const Value* find(std::string_view key) const;
   bool erase(std::string_view key);
   size_t size() const;
@@ -205,6 +209,10 @@ class PatchedRoom {
   ~PatchedRoom();
   // The maps the next block should hold at least (a paragraph's runs), when one is taken.
   void expect(size_t maps) { expected_ = maps; }
+  // The bytes the texts of the maps still to be made here take (ValueMap::room_text_bytes), when
+  // known: a block is then sized for them rather than by the mean of the texts so far. A room of
+  // one paragraph's own is left with no unfilled end standing as long as its records.
+  void expect_texts(size_t bytes) { expected_texts_ = bytes; }
 
  private:
   friend class ValueMap;
@@ -221,6 +229,8 @@ class PatchedRoom {
   size_t texts_ = 0;
   size_t maps_ = 0;
   size_t expected_ = 0;
+  static constexpr size_t kTextsUnknown = SIZE_MAX;
+  size_t expected_texts_ = kTextsUnknown;
 };
 
 bool operator==(const Value& a, const Value& b);

@@ -92,6 +92,10 @@ struct DirectParagraph {
   // found as its runs are read rather than by another walk of them when it is seeded.
   bool every_run_seen = true;
   size_t pieces = 0;
+  // The bytes the texts of its runs' records take in the room they are made in
+  // (crdt::ValueMap::room_text_bytes), found as the runs are read: a paragraph made ready has a
+  // room of its own, sized for them.
+  size_t record_text_bytes = 0;
   // For a paragraph without a form of its own (ParagraphForm::none), the form of its shell,
   // shared with the others of it: what is read of the paragraph besides its identity is read
   // there, its identity from its record.
@@ -270,13 +274,6 @@ class DirectLooks {
   // The members of a paragraph's form its pilcrow entries are made of, its content aside.
   static constexpr size_t kPilcrowKeys = 6;
 
-  // Where the run records of the paragraphs made ready with these looks are made, handed from
-  // each such paragraph to the next. A room of a paragraph's own took a block sized for its runs
-  // by a guess of their texts, and the block's unfilled end stood as long as the records did:
-  // with paragraphs seeded ahead on the workers, each in a room of its own, that came to more
-  // than the texts themselves.
-  crdt::PatchedRoom& record_room() { return record_room_; }
-
  private:
   struct Entry {
     FormattingForm formatting;
@@ -298,7 +295,6 @@ class DirectLooks {
     StyleRuns runs;
   };
   static constexpr size_t kSize = 16;
-  crdt::PatchedRoom record_room_;
   RecentRing<Entry, kSize> entries_;
   RecentRing<PilcrowEntry, kSize> pilcrows_;
   RecentRing<StyleRunsEntry, kSize> style_runs_;
