@@ -73,8 +73,9 @@ class ValueMap {
   // block goes only with the last map in it, so the text lives as long as the map.
   ValueMap replaced_with_string(size_t index, std::string_view text, PatchedRoom& room) const;
   static constexpr size_t kRoomText = 1024;
-  // A text a string holds within itself stays there, taking none of the block.
-  static constexpr size_t kInlineText = std::string().capacity();
+  // A text a string holds within itself (the standard library's strings keep up to 15 bytes so)
+  // stays there, taking none of the block.
+  static constexpr size_t kInlineText = 15;
   // The bytes of the room's block a text of `size` bytes takes (replaced_with_string).
   static constexpr size_t room_text_bytes(size_t size) { return size > kInlineText && size <= kRoomText ? size : 0; }
   const Value* find(std::string_view key) const;

@@ -240,6 +240,7 @@ TEST(Value, KeptTextsReadAsTheirStringsAndWhatLeavesTheirMapOwnsItsText) {
   const std::vector<std::string> texts{"",
                                        "a",
                                        "fifteen bytes..",
+                                       std::string(ValueMap::kInlineText + 1, 's'),
                                        std::string(100, 'x') + "Ã©",
                                        std::string(ValueMap::kRoomText, 'k'),
                                        std::string(ValueMap::kRoomText + 1, 'o')};
@@ -294,6 +295,27 @@ TEST(Value, KeptTextsReadAsTheirStringsAndWhatLeavesTheirMapOwnsItsText) {
     EXPECT_FALSE(changed[at].find("bold")->as_bool());
     EXPECT_EQ(repatched[at].find("text")->as_string(), text);
     EXPECT_EQ(repatched[at].find("z")->as_integer(), 2);
+  }
+}
+
+// A room told the bytes its maps' texts take sizes its block for them; told wrong (too few, too
+// many, none), its maps still keep their texts whole, each in room of its own.
+TEST(Value, ARoomToldItsTextsKeepsThemWhateverItWasTold) {
+  const ValueMap look{{"text", ""}};
+  const std::vector<std::string> texts{std::string(40, 'a'), "b", std::string(ValueMap::kRoomText, 'c'),
+                                       std::string(ValueMap::kInlineText + 1, 'd'), std::string(300, 'e')};
+  size_t exact = 0;
+  for (const std::string& text : texts) exact += ValueMap::room_text_bytes(text.size());
+  EXPECT_EQ(exact, 40 + ValueMap::kRoomText + ValueMap::kInlineText + 1 + 300);
+  for (const size_t told : {exact, size_t{0}, exact / 2, exact * 2}) {
+    std::vector<ValueMap> made;
+    {
+      PatchedRoom room;
+      room.expect(texts.size());
+      room.expect_texts(told);
+      for (const std::string& text : texts) made.push_back(look.replaced_with_string(0, text, room));
+    }
+    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(made[i].find("text")->as_string(), texts[i]) << told;
   }
 }
 
