@@ -90,7 +90,7 @@ std::string spelled(const crdt::Value& v) {
   switch (v.kind()) {
     case crdt::Value::Kind::null: return "null";
     case crdt::Value::Kind::boolean: return v.as_bool() ? "true" : "false";
-    case crdt::Value::Kind::string: return "'" + v.as_string() + "'";
+    case crdt::Value::Kind::string: return "'" + std::string(v.as_string()) + "'";
     case crdt::Value::Kind::number: return std::to_string(v.as_number());
     default: return "?";
   }

@@ -49,7 +49,7 @@ struct StoryReadResult {
 };
 
 std::optional<std::string> string_of(const crdt::Value* v) {
-  if (v && v->is_string()) return v->as_string();
+  if (v && v->is_string()) return std::string(v->as_string());
   return std::nullopt;
 }
 

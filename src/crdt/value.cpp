@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <tuple>
@@ -35,7 +36,39 @@ bool elementwise(const Seq& a, const Seq& b, Same same) {
 }  // namespace
 
 Value::Value() = default;
-QMD_SPECIAL_MEMBERS_DEFINED(Value)
+
+Value::Variant Value::owning(const Variant& v) {
+  if (const KeptText* kept = std::get_if<KeptText>(&v)) {
+    return Variant(std::in_place_index<5>, std::string_view(kept->data, kept->size));
+  }
+  return v;
+}
+
+// A kept text stands only where its map keeps it (KeptText): every copy, and every value moved
+// out, holds a string of its own.
+Value::Value(const Value& o) : v_(owning(o.v_)) {}
+Value::Value(Value&& o) noexcept
+    : v_(o.holds_kept_text() ? owning(o.v_) : std::move(o.v_)) {}
+Value& Value::operator=(const Value& o) {
+  if (this != &o) {
+    // Made whole before anything held goes: `o` may lie inside what this value holds.
+    Variant made = owning(o.v_);
+    v_ = std::move(made);
+  }
+  return *this;
+}
+Value& Value::operator=(Value&& o) noexcept {
+  if (this != &o) {
+    if (o.holds_kept_text()) {
+      Variant made = owning(o.v_);
+      v_ = std::move(made);
+    } else {
+      v_ = std::move(o.v_);
+    }
+  }
+  return *this;
+}
+Value::~Value() = default;
 Value::Value(std::nullptr_t) {}
 Value::Value(Undefined u) : v_(std::in_place_index<1>, u) {}
 Value::Value(bool b) : v_(std::in_place_index<2>, b) {}
@@ -49,6 +82,7 @@ Value::Value(Bytes b) : v_(std::in_place_index<6>, std::move(b)) {}
 Value::Value(Array a) : v_(std::in_place_index<7>, std::move(a)) {}
 Value::Value(const ValueMap& m) : v_(std::in_place_index<8>, m) {}
 Value::Value(ValueMap&& m) : v_(std::in_place_index<8>, std::move(m)) {}
+Value::Value(KeptText kept) : v_(std::in_place_index<kKeptText>, kept) {}
 void Value::set(std::string&& s) { v_.emplace<std::string>(std::move(s)); }
 void Value::set(bool b) { v_.emplace<bool>(b); }
 void Value::set(ValueMap&& m) { v_.emplace<ValueMap>(std::move(m)); }
@@ -60,14 +94,16 @@ ValueMap::Rep* ValueMap::new_rep(size_t capacity) {
   return ::new (raw) ValueMap::Rep{{1}, 0, static_cast<uint32_t>(capacity), false, 0};
 }
 
-// A block's head, then its slots: each room for a PatchedRep and its value. `live` counts the
-// maps made in it and the room while it hands the block out.
+// A block's head, then its slots: each room for a PatchedRep and its value, from the start, and
+// the texts they keep from the end. `live` counts the maps made in it and the room while it
+// hands the block out.
 struct alignas(Value) ValueMap::PatchBlock {
   std::atomic<uint32_t> live;
-  uint32_t slots;
+  uint32_t bytes;  // after the head
   static constexpr size_t kSlot = sizeof(PatchedRep) + sizeof(Value);
   static_assert(kSlot == 64, "a run's record and its value fill one line");
   std::byte* slot(uint32_t i) { return reinterpret_cast<std::byte*>(this + 1) + size_t{i} * kSlot; }
+  char* at(size_t offset) { return reinterpret_cast<char*>(this + 1) + offset; }
   static PatchBlock* of(PatchedRep* rep) {
     return reinterpret_cast<PatchBlock*>(reinterpret_cast<std::byte*>(rep) - size_t{rep->head.patch_slot} * kSlot) - 1;
   }
@@ -77,24 +113,41 @@ struct alignas(Value) ValueMap::PatchBlock {
 };
 
 namespace {
-// A long story's paragraphs take blocks of this many maps; a paragraph's own room one of its runs.
+// A long story's paragraphs take blocks sized for this many maps; a paragraph's own room one of
+// its runs.
 constexpr uint32_t kMostPatchSlots = 128;
 }  // namespace
 
-void* PatchedRoom::take(uint32_t& slot) {
+void* PatchedRoom::take(uint32_t& slot, size_t text, char** text_at) {
   using Block = ValueMap::PatchBlock;
-  static_assert(kMostPatchSlots < ValueMap::Rep::kAlone, "a map's place in its block fits its head");
-  if (block_ == nullptr || used_ == slots_) {
+  // The most maps a block holds, every text empty: their places fit a map's head.
+  static_assert(kMostPatchSlots * (1 + ValueMap::kRoomText / Block::kSlot) < ValueMap::Rep::kAlone,
+                "a map's place in its block fits its head");
+  if (block_ == nullptr || (size_t{used_} + 1) * Block::kSlot + text > text_low_) {
     const size_t wanted = std::max<size_t>({expected_, size_t{slots_} * 2, 1});
     const auto slots = static_cast<uint32_t>(std::min<size_t>(wanted, kMostPatchSlots));
-    void* raw = ::operator new(sizeof(Block) + slots * Block::kSlot);
-    Block* made = ::new (raw) Block{{1}, slots};
+    // Room for the texts still to come when they are known, else for each map as long a text as
+    // the room's maps kept on average, this one's counted; and room for this one's whatever that
+    // gives.
+    const size_t mean = (texts_ + text + maps_) / (maps_ + 1);
+    const size_t texts = expected_texts_ != kTextsUnknown ? std::max(expected_texts_, text) : slots * mean;
+    const size_t bytes = std::max(slots * Block::kSlot + texts, Block::kSlot + text);
+    void* raw = ::operator new(sizeof(Block) + bytes);
+    Block* made = ::new (raw) Block{{1}, static_cast<uint32_t>(bytes)};
     if (block_ != nullptr) Block::release(block_);
     block_ = made;
     used_ = 0;
     slots_ = slots;
+    text_low_ = bytes;
   }
   block_->live.fetch_add(1, std::memory_order_relaxed);
+  if (text_at != nullptr) {
+    text_low_ -= text;
+    *text_at = block_->at(text_low_);
+  }
+  texts_ += text;
+  ++maps_;
+  if (expected_texts_ != kTextsUnknown) expected_texts_ -= std::min(expected_texts_, text);
   slot = used_;
   return block_->slot(used_++);
 }
@@ -103,7 +156,11 @@ PatchedRoom::PatchedRoom(PatchedRoom&& other) noexcept
     : block_(std::exchange(other.block_, nullptr)),
       used_(std::exchange(other.used_, 0)),
       slots_(std::exchange(other.slots_, 0)),
-      expected_(other.expected_) {}
+      text_low_(std::exchange(other.text_low_, 0)),
+      texts_(std::exchange(other.texts_, 0)),
+      maps_(std::exchange(other.maps_, 0)),
+      expected_(other.expected_),
+      expected_texts_(std::exchange(other.expected_texts_, kTextsUnknown)) {}
 
 PatchedRoom& PatchedRoom::operator=(PatchedRoom&& other) noexcept {
   if (this != &other) {
@@ -111,7 +168,11 @@ PatchedRoom& PatchedRoom::operator=(PatchedRoom&& other) noexcept {
     block_ = std::exchange(other.block_, nullptr);
     used_ = std::exchange(other.used_, 0);
     slots_ = std::exchange(other.slots_, 0);
+    text_low_ = std::exchange(other.text_low_, 0);
+    texts_ = std::exchange(other.texts_, 0);
+    maps_ = std::exchange(other.maps_, 0);
     expected_ = other.expected_;
+    expected_texts_ = std::exchange(other.expected_texts_, kTextsUnknown);
   }
   return *this;
 }
@@ -124,7 +185,8 @@ void ValueMap::let_go(Rep* rep) noexcept {
   if (rep == nullptr || rep->sharers.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   if (rep->is_patched) {
     auto* p = const_cast<PatchedRep*>(patched(rep));
-    std::destroy_at(p->value());
+    // A kept text goes with its block.
+    if (!p->value()->holds_kept_text()) std::destroy_at(p->value());
     Rep* base = p->base;
     PatchBlock* block = p->head.patch_slot != Rep::kAlone ? PatchBlock::of(p) : nullptr;
     p->~PatchedRep();
@@ -180,7 +242,8 @@ ValueMap::Entry* ValueMap::own(size_t room) {
         const uint32_t i = made->size;
         if (i != p->index()) {
           ::new (to + i) Entry(base[i]);
-        } else if (shared) {
+        } else if (shared || apart->holds_kept_text()) {
+          // A kept text is copied out: its block goes with this map.
           ::new (to + i) Entry(base[i].first, *apart);
         } else {
           ::new (to + i) Entry(base[i].first, std::move(*apart));
@@ -236,19 +299,31 @@ void ValueMap::reserve(size_t n) {
 }
 
 ValueMap ValueMap::replaced_at(size_t index, Value&& value) const {
-  return patched_at(index, nullptr, [&value](void* where) { ::new (where) Value(std::move(value)); });
+  return patched_at(index, nullptr, 0, [&value](void* where, char*) { ::new (where) Value(std::move(value)); });
 }
 
 ValueMap ValueMap::replaced_at(size_t index, Value&& value, PatchedRoom& room) const {
-  return patched_at(index, &room, [&value](void* where) { ::new (where) Value(std::move(value)); });
+  return patched_at(index, &room, 0, [&value](void* where, char*) { ::new (where) Value(std::move(value)); });
 }
 
-ValueMap ValueMap::replaced_with_string(size_t index, std::string text, PatchedRoom& room) const {
-  return patched_at(index, &room, [&text](void* where) { ::new (where) Value(std::move(text)); });
+ValueMap ValueMap::replaced_with_string(size_t index, std::string_view text, PatchedRoom& room) const {
+  if (text.size() > kRoomText) {
+    // Made before the map takes its room: nothing there to give back if it fails.
+    std::string own(text);
+    return patched_at(index, &room, 0, [&own](void* where, char*) { ::new (where) Value(std::move(own)); });
+  }
+  if (text.size() <= kInlineText) {
+    // A text a string holds within itself takes no room of the block, nor an allocation.
+    return patched_at(index, &room, 0, [text](void* where, char*) { ::new (where) Value(std::string(text)); });
+  }
+  return patched_at(index, &room, text.size(), [text](void* where, char* text_at) {
+    std::memcpy(text_at, text.data(), text.size());
+    ::new (where) Value(Value::KeptText{text_at, text.size()});
+  });
 }
 
 template <class Place>
-ValueMap ValueMap::patched_at(size_t index, PatchedRoom* room, Place&& place) const {
+ValueMap ValueMap::patched_at(size_t index, PatchedRoom* room, size_t text, Place&& place) const {
   const size_t n = size();
   if (index >= n) throw std::out_of_range("ValueMap::replaced_at");
   const PatchedRep* from = patched(rep_);
@@ -256,14 +331,16 @@ ValueMap ValueMap::patched_at(size_t index, PatchedRoom* room, Place&& place) co
     // A map patched at another entry is made whole first, and patched over that.
     ValueMap whole = *this;
     whole.own(n);
-    return whole.patched_at(index, room, std::forward<Place>(place));
+    return whole.patched_at(index, room, text, std::forward<Place>(place));
   }
   Rep* base = from != nullptr ? from->base : rep_;
   uint32_t slot = Rep::kAlone;
-  void* raw = room != nullptr ? room->take(slot) : ::operator new(sizeof(PatchedRep) + sizeof(Value));
+  char* text_at = nullptr;
+  void* raw = room != nullptr ? room->take(slot, text, text != 0 ? &text_at : nullptr)
+                              : ::operator new(sizeof(PatchedRep) + sizeof(Value));
   auto* made = ::new (raw) PatchedRep{
       {{1}, static_cast<uint32_t>(n), static_cast<uint32_t>(index), true, static_cast<uint16_t>(slot)}, base};
-  place(static_cast<void*>(made + 1));  // a move: nothing to throw
+  place(static_cast<void*>(made + 1), text_at);  // a move or a copy of bytes: nothing to throw
   base->sharers.fetch_add(1, std::memory_order_relaxed);
   return ValueMap(&made->head);
 }
@@ -315,24 +392,40 @@ bool operator==(const ValueMap& a, const ValueMap& b) {
   });
 }
 
+namespace {
+// Values of one kind, of a kind that compares alike both ways: a kept text and a string of the
+// same bytes are one value.
+bool same_plain(const Value& a, const Value& b) {
+  switch (a.kind()) {
+    case Value::Kind::null:
+    case Value::Kind::undefined: return true;
+    case Value::Kind::boolean: return a.as_bool() == b.as_bool();
+    case Value::Kind::integer: return a.as_integer() == b.as_integer();
+    case Value::Kind::string: return a.as_string() == b.as_string();
+    case Value::Kind::bytes: return a.as_bytes() == b.as_bytes();
+    default: return false;
+  }
+}
+}  // namespace
+
 bool operator==(const Value& a, const Value& b) {
-  if (a.v_.index() != b.v_.index()) return false;
+  if (a.kind() != b.kind()) return false;
   // IEEE comparison: NaN differs from itself, −0 equals 0.
   if (a.is_number()) return a.as_number() == b.as_number();
   if (a.is_array()) return a.as_array() == b.as_array();
   if (a.is_map()) return a.as_map() == b.as_map();
-  return a.v_ == b.v_;
+  return same_plain(a, b);
 }
 
 bool identical(const Value& a, const Value& b) {
-  if (a.v_.index() != b.v_.index()) return false;
+  if (a.kind() != b.kind()) return false;
   switch (a.kind()) {
     case Value::Kind::number:
       return std::bit_cast<uint64_t>(a.as_number()) == std::bit_cast<uint64_t>(b.as_number());
     case Value::Kind::array:
       return elementwise(a.as_array(), b.as_array(), [](const Value& x, const Value& y) { return identical(x, y); });
     case Value::Kind::map: return identical(a.as_map(), b.as_map());
-    default: return a.v_ == b.v_;
+    default: return same_plain(a, b);
   }
 }
 
@@ -345,7 +438,7 @@ bool identical(const ValueMap& a, const ValueMap& b) {
 }
 
 uint64_t identity_hash(const Value& v) {
-  uint64_t h = mix(0, v.v_.index());
+  uint64_t h = mix(0, static_cast<uint64_t>(v.kind()));
   switch (v.kind()) {
     case Value::Kind::null:
     case Value::Kind::undefined: return h;

@@ -68,8 +68,16 @@ class ValueMap {
   // The same made in `room`'s block rather than an allocation of its own (PatchedRoom).
   ValueMap replaced_at(size_t index, Value&& value, PatchedRoom& room) const;
   // The same of a string, made into its value where the map keeps it: a run's record takes its
-  // text so, without a Value made beside it and moved in twice.
-  ValueMap replaced_with_string(size_t index, std::string text, PatchedRoom& room) const;
+  // text so, without a Value made beside it and moved in twice. A text of up to kRoomText bytes
+  // is kept in the room's block beside the map rather than in an allocation of its own; the
+  // block goes only with the last map in it, so the text lives as long as the map.
+  ValueMap replaced_with_string(size_t index, std::string_view text, PatchedRoom& room) const;
+  static constexpr size_t kRoomText = 1024;
+  // A text a string holds within itself (the standard library's strings keep up to 15 bytes so)
+  // stays there, taking none of the block.
+  static constexpr size_t kInlineText = 15;
+  // The bytes of the room's block a text of `size` bytes takes (replaced_with_string).
+  static constexpr size_t room_text_bytes(size_t size) { return size > kInlineText && size <= kRoomText ? size : 0; }
   const Value* find(std::string_view key) const;
   bool erase(std::string_view key);
   size_t size() const;
@@ -93,9 +101,10 @@ class ValueMap {
   explicit ValueMap(Rep* rep) : rep_(rep) {}
   static Rep* new_rep(size_t capacity);
   static void let_go(Rep* rep) noexcept;
-  // replaced_at's body: `place(where)` makes the new value at `where`, and does not throw.
+  // replaced_at's body: `place(where, text_at)` makes the new value at `where`, with `text` bytes
+  // of room at `text_at` beside it in the room's block, and does not throw.
   template <class Place>
-  ValueMap patched_at(size_t index, PatchedRoom* room, Place&& place) const;
+  ValueMap patched_at(size_t index, PatchedRoom* room, size_t text, Place&& place) const;
   static const PatchedRep* patched(const Rep* rep);
 
   Rep* rep_ = nullptr;  // none while empty
@@ -133,7 +142,12 @@ class Value {
   void set(Array&& a);
   void set(const char*) = delete;  // would be taken for a flag
 
-  Kind kind() const { return static_cast<Kind>(v_.index()); }
+  // A text kept in a block of run records (ValueMap::replaced_with_string) is the one alternative
+  // past the kinds, and reads as a string.
+  Kind kind() const {
+    const size_t i = v_.index();
+    return static_cast<Kind>(i == kKeptText ? static_cast<size_t>(Kind::string) : i);
+  }
   bool is_null() const { return kind() == Kind::null; }
   bool is_undefined() const { return kind() == Kind::undefined; }
   bool is_bool() const { return kind() == Kind::boolean; }
@@ -147,7 +161,11 @@ class Value {
   bool as_bool() const { return std::get<bool>(v_); }
   double as_number() const { return std::get<double>(v_); }
   int64_t as_integer() const { return std::get<int64_t>(v_); }
-  const std::string& as_string() const { return std::get<std::string>(v_); }
+  // Valid as long as the value, as a reference into it would be.
+  std::string_view as_string() const {
+    if (const KeptText* kept = std::get_if<KeptText>(&v_)) return {kept->data, kept->size};
+    return std::get<std::string>(v_);
+  }
   const Bytes& as_bytes() const { return std::get<Bytes>(v_); }
   const Array& as_array() const { return std::get<Array>(v_); }
   const ValueMap& as_map() const { return std::get<ValueMap>(v_); }
@@ -157,14 +175,31 @@ class Value {
   friend uint64_t identity_hash(const Value& v);
 
  private:
-  std::variant<std::monostate, Undefined, bool, double, int64_t, std::string, Bytes, Array, ValueMap> v_;
+  friend class ValueMap;
+  // A string whose bytes lie in a block of run records, which outlives the map holding it. Such a
+  // value stands only where that map keeps it: a copy, or a value moved out, holds its own string.
+  struct KeptText {
+    const char* data;
+    size_t size;
+    friend bool operator==(KeptText, KeptText) = delete;
+  };
+  static constexpr size_t kKeptText = 9;
+  explicit Value(KeptText kept);
+  using Variant = std::variant<std::monostate, Undefined, bool, double, int64_t, std::string, Bytes, Array, ValueMap,
+                               KeptText>;
+  // `v` as a value of its own holds it: a kept text made a string.
+  static Variant owning(const Variant& v);
+  bool holds_kept_text() const { return v_.index() == kKeptText; }
+
+  Variant v_;
 };
 
 // Room for the maps replaced_at makes, handed out a block at a time: a paragraph's run records
 // are many small maps that are made together and mostly go together, and a block is one
-// allocation for many of them. A block goes back when the room has moved past it and the last
-// map in it is gone; those maps are copied, moved and dropped on any thread as any other map. A
-// room is used by one thread at a time; a copy of one is a room of its own, empty.
+// allocation for many of them and for their texts. The maps fill a block from its start, the
+// texts from its end. A block goes back when the room has moved past it and the last map in it
+// is gone; those maps are copied, moved and dropped on any thread as any other map. A room is
+// used by one thread at a time; a copy of one is a room of its own, empty.
 class PatchedRoom {
  public:
   PatchedRoom() = default;
@@ -175,16 +210,28 @@ class PatchedRoom {
   ~PatchedRoom();
   // The maps the next block should hold at least (a paragraph's runs), when one is taken.
   void expect(size_t maps) { expected_ = maps; }
+  // The bytes the texts of the maps still to be made here take (ValueMap::room_text_bytes), when
+  // known: a block is then sized for them rather than by the mean of the texts so far. A room of
+  // one paragraph's own is left with no unfilled end standing as long as its records.
+  void expect_texts(size_t bytes) { expected_texts_ = bytes; }
 
  private:
   friend class ValueMap;
-  // Room for one map, its block counting it; `slot` its place there.
-  void* take(uint32_t& slot);
+  // Room for one map and `text` bytes beside it (at `*text_at`), its block counting it; `slot`
+  // its place there.
+  void* take(uint32_t& slot, size_t text, char** text_at);
 
   ValueMap::PatchBlock* block_ = nullptr;
   uint32_t used_ = 0;
   uint32_t slots_ = 0;
+  // The block's bytes before its texts: the maps' slots lie below.
+  size_t text_low_ = 0;
+  // The texts kept and the maps made, for the size of the next block.
+  size_t texts_ = 0;
+  size_t maps_ = 0;
   size_t expected_ = 0;
+  static constexpr size_t kTextsUnknown = SIZE_MAX;
+  size_t expected_texts_ = kTextsUnknown;
 };
 
 bool operator==(const Value& a, const Value& b);

@@ -64,7 +64,7 @@ Result<CommentAnchor, AnchorError> read_anchor(const crdt::Value& anchor) {
   if (!story || !story->is_string()) return make_err(AnchorError{"anchor story is missing"});
   QMD_TRY_ASSIGN(crdt::RelativePosition start, read_position(map, "start"));
   QMD_TRY_ASSIGN(crdt::RelativePosition end, read_position(map, "end"));
-  return CommentAnchor{story->as_string(), start, end};
+  return CommentAnchor{std::string(story->as_string()), start, end};
 }
 
 }  // namespace qmd::edit

@@ -26,7 +26,7 @@ const StorySegment* first_covering(std::span<const StorySegment> segments, uint3
 // The map's "paraId" when it is a string, else the empty text.
 std::string para_id_of(const crdt::Map& map, const crdt::Txn& txn) {
   const std::optional<crdt::Entry> id = map.get(txn, "paraId");
-  if (id && id->value() && id->value()->is_string()) return id->value()->as_string();
+  if (id && id->value() && id->value()->is_string()) return std::string(id->value()->as_string());
   return {};
 }
 

@@ -11,7 +11,7 @@ std::optional<std::string> attribute_text(const crdt::Value* value) {
   std::string text;
   switch (value->kind()) {
     case crdt::Value::Kind::string:
-      return value->as_string();
+      return std::string(value->as_string());
     case crdt::Value::Kind::number:
       json::append_plain_decimal(text, value->as_number(), json::NonFiniteText::short_words);
       return text;

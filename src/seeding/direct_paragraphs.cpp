@@ -311,11 +311,15 @@ bool read_direct_items(const Items& items, DirectParagraph& direct, FormattingFo
       if (run->property_changes) return false;
       // Whether the run is of texts and tabs alone, and gives a segment: one pass over its items.
       bool seen = false;
+      // Its record's text: its texts and tabs together.
+      size_t text_bytes = 0;
       for (const docx::RunContent& element : run->content) {
         if (const auto* text = std::get_if<docx::TextItem>(&element)) {
           seen = seen || !text->text.empty();
+          text_bytes += text->text.size();
         } else if (std::holds_alternative<docx::TabItem>(element)) {
           seen = true;
+          ++text_bytes;
         } else {
           return false;
         }
@@ -323,6 +327,7 @@ bool read_direct_items(const Items& items, DirectParagraph& direct, FormattingFo
       if (depth == 0) {
         direct.pieces += run->content.size();
         direct.every_run_seen = direct.every_run_seen && seen;
+        direct.record_text_bytes += crdt::ValueMap::room_text_bytes(text_bytes);
       }
       if (run->formatting) {
         direct.run_formatting.emplace_back(forms.form_of(*run->formatting));
@@ -351,6 +356,7 @@ std::optional<Value> direct_paragraph_form(const docx::Paragraph& paragraph, Dir
   direct.control_properties.clear();
   direct.every_run_seen = true;
   direct.pieces = 0;
+  direct.record_text_bytes = 0;
   direct.run_formatting.reserve(paragraph.content.size());
   if (!read_direct_items(paragraph.content, direct, forms, 0)) {
     direct = DirectParagraph{};
@@ -493,7 +499,10 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   } else if (made_ready) {
     ready = std::make_shared<ReadyPilcrow>();
     ready->shape = pilcrow.shape;
-    if (!controls) ready->records.reserve(content.size());
+    if (!controls) {
+      ready->records.reserve(content.size());
+      ready->record_room.expect_texts(direct.record_text_bytes);
+    }
     records_to = ready.get();
   } else if (!controls) {
     run_records.emplace();

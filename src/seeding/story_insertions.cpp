@@ -271,7 +271,7 @@ void ReadyPilcrow::add_record(const std::shared_ptr<const RunRecordShape>& look,
     // The paragraph's runs, made room for as its records were, fit in the block taken for them.
     record_room.expect(records.capacity() - records.size());
     records.emplace_back(
-        look->record.replaced_with_string(*look->text_index, std::string(std::forward<Text>(text)), record_room));
+        look->record.replaced_with_string(*look->text_index, std::string_view(text), record_room));
     return;
   }
   crdt::ValueMap record = look->record;

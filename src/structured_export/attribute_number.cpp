@@ -139,7 +139,7 @@ std::optional<int64_t> attribute_whole_number(const crdt::ValueMap& map, std::st
 
 std::optional<std::string> attribute_text(const crdt::Value* value) {
   if (value == nullptr) return std::nullopt;
-  if (value->is_string()) return value->as_string();
+  if (value->is_string()) return std::string(value->as_string());
   std::string text;
   if (value->is_integer()) {
     json::append_i64(text, value->as_integer());

@@ -30,9 +30,10 @@ using structured::DiagnosticCode;
 using structured::DiagnosticSeverity;
 using structured::Inline;
 
-const std::string* string_attribute(const crdt::ValueMap& attributes, std::string_view key) {
+std::optional<std::string_view> string_attribute(const crdt::ValueMap& attributes, std::string_view key) {
   const crdt::Value* value = attributes.find(key);
-  return value != nullptr && value->is_string() ? &value->as_string() : nullptr;
+  if (value == nullptr || !value->is_string()) return std::nullopt;
+  return value->as_string();
 }
 
 bool has_type(const json::Value& value, std::string_view type) {
@@ -160,13 +161,13 @@ void set_inline_anchors(std::vector<Inline>& inlines, const Anchor& anchor) {
   setter.run();
 }
 
-std::vector<Inline> display_text_result(WalkContext& ctx, const StoryState& state, const std::string* display_text,
-                                        const InlineBase& base) {
-  if (display_text == nullptr || display_text->empty()) return {};
+std::vector<Inline> display_text_result(WalkContext& ctx, const StoryState& state,
+                                        std::optional<std::string_view> display_text, const InlineBase& base) {
+  if (!display_text || display_text->empty()) return {};
   if (!charge_inline_bytes(ctx, display_text->size() + kInlineEstimate)) return {};
   std::vector<Inline> out;
   out.push_back(Inline{{}, result_anchor(state, base.anchor), base.marks, base.link, {},
-                       structured::TextInline{*display_text}});
+                       structured::TextInline{std::string(*display_text)}});
   return out;
 }
 
@@ -235,18 +236,18 @@ structured::FieldInline export_field(WalkContext& ctx, StoryState& state, const 
   field.field_type = attribute_text(attributes.find("fieldType")).value_or("");
   field.instruction = attribute_text(attributes.find("instruction")).value_or("");
   field.cached_result = structured::MissingResult{};
-  const std::string* display_text = string_attribute(attributes, "displayText");
-  const std::string* field_data = string_attribute(attributes, "fieldData");
+  const std::optional<std::string_view> display_text = string_attribute(attributes, "displayText");
+  const std::optional<std::string_view> field_data = string_attribute(attributes, "fieldData");
 
-  if ((display_text != nullptr && !ctx.fits_read_budget(display_text->size())) ||
-      (field_data != nullptr && !ctx.fits_read_budget(field_data->size()))) {
+  if ((display_text && !ctx.fits_read_budget(display_text->size())) ||
+      (field_data && !ctx.fits_read_budget(field_data->size()))) {
     ctx.story_too_large = true;
     ctx.stop();
     return field;
   }
 
   std::optional<json::Value> data;
-  if (field_data != nullptr) {
+  if (field_data) {
     if (auto parsed = json::parse_value(*field_data); parsed.ok()) data = std::move(parsed).value();
   }
   const bool has = has_cached_result(data, attributes);

@@ -497,7 +497,7 @@ json::Boxed<structured::Link> link_from_attribute(const crdt::Value* value) {
   if (value == nullptr) return {};
   if (value->is_string()) {
     if (value->as_string().empty()) return {};
-    return structured::Link{value->as_string(), std::nullopt};
+    return structured::Link{std::string(value->as_string()), std::nullopt};
   }
   if (!value->is_map()) return {};
   const crdt::ValueMap& map = value->as_map();

@@ -28,9 +28,10 @@ std::string number_key(double v) {
   return out;
 }
 
-const std::string* marker_text(AttributeLookup map, std::string_view key) {
+std::optional<std::string_view> marker_text(AttributeLookup map, std::string_view key) {
   const crdt::Value* v = map.find(key);
-  return v != nullptr && v->is_string() ? &v->as_string() : nullptr;
+  if (v == nullptr || !v->is_string()) return std::nullopt;
+  return v->as_string();
 }
 
 bool flag_of(const crdt::Value* v) {
@@ -135,7 +136,7 @@ std::vector<std::string> level_formats_of(const crdt::Value* value) {
   if (value == nullptr || !value->is_array()) return formats;
   for (const crdt::Value& entry : value->as_array()) {
     if (formats.size() == kListLevels) break;
-    if (entry.is_string()) formats.push_back(entry.as_string());
+    if (entry.is_string()) formats.emplace_back(entry.as_string());
   }
   return formats;
 }
@@ -212,15 +213,15 @@ std::optional<InstanceLevels> instance_levels(const docx::NumberingIndex& index,
 }
 
 ListMarkerOutcome resolve_list_marker(AttributeLookup mark, ListMarkerState& state) {
-  const std::string* marker = marker_text(mark, "listMarker");
+  const std::optional<std::string_view> marker = marker_text(mark, "listMarker");
   const crdt::Value* num_pr = mark.find("numPr");
   const std::optional<double> num_id =
       num_pr != nullptr && num_pr->is_map() ? attribute_number(num_pr->as_map(), "numId") : std::nullopt;
   if (!num_id || *num_id == 0) {
-    if (marker != nullptr) return Marker{*marker};
+    if (marker) return Marker{std::string(*marker)};
     return NoMarker{};
   }
-  if (flag_of(mark.find("listIsBullet"))) return Marker{marker != nullptr ? *marker : std::string()};
+  if (flag_of(mark.find("listIsBullet"))) return Marker{std::string(marker.value_or(std::string_view()))};
 
   const double ilvl = attribute_number(num_pr->as_map(), "ilvl").value_or(0);
   if (!(ilvl >= 0 && ilvl < 9) || ilvl != std::trunc(ilvl)) return NoMarker{};
@@ -230,8 +231,8 @@ ListMarkerOutcome resolve_list_marker(AttributeLookup mark, ListMarkerState& sta
   std::optional<std::string> format;
   if (level < formats.size()) {
     format = formats[level];
-  } else if (const std::string* own = marker_text(mark, "listNumFmt")) {
-    format = *own;
+  } else if (const std::optional<std::string_view> own = marker_text(mark, "listNumFmt")) {
+    format = std::string(*own);
   }
 
   const InstanceLevels* instance = state.levels_of(*num_id);
@@ -247,7 +248,7 @@ ListMarkerOutcome resolve_list_marker(AttributeLookup mark, ListMarkerState& sta
       formats.resize(level + 1, "decimal");
       formats[level] = "none";
     }
-    if (marker == nullptr) return NoMarker{};
+    if (!marker) return NoMarker{};
     std::vector<int64_t> counters;
     if (auto it = state.counters.find(key); it != state.counters.end()) counters.assign(it->second.begin(), it->second.end());
     ListMarkerOutcome outcome = rendered_outcome(render_level_text(*marker, counters, formats));
@@ -280,8 +281,8 @@ ListMarkerOutcome resolve_list_marker(AttributeLookup mark, ListMarkerState& sta
     for (size_t k = level + 1; k < kListLevels; ++k) counters[k] = 0;
   }
 
-  if (marker == nullptr) return Marker{fallback_marker(counters, level)};
-  if (marker->find('%') == std::string::npos) return Marker{*marker};
+  if (!marker) return Marker{fallback_marker(counters, level)};
+  if (marker->find('%') == std::string_view::npos) return Marker{std::string(*marker)};
   return rendered_outcome(render_level_text(*marker, std::vector<int64_t>(counters.begin(), counters.end()), formats));
 }
 

@@ -44,9 +44,10 @@ const crdt::ValueMap* map_member(AttributeLookup map, std::string_view key) {
   return v != nullptr && v->is_map() ? &v->as_map() : nullptr;
 }
 
-const std::string* text_member(AttributeLookup map, std::string_view key) {
+std::optional<std::string_view> text_member(AttributeLookup map, std::string_view key) {
   const crdt::Value* v = map.find(key);
-  return v != nullptr && v->is_string() ? &v->as_string() : nullptr;
+  if (v == nullptr || !v->is_string()) return std::nullopt;
+  return v->as_string();
 }
 
 bool is_true(AttributeLookup map, std::string_view key) {
@@ -121,7 +122,7 @@ std::optional<structured::ListInfo> list_info(WalkContext& ctx, AttributeLookup 
   structured::ListInfo info;
   info.num_id = value_text(*num_id_value).value_or(std::string());
   if (const crdt::Value* abstract = mark.find("listAbstractNumId")) info.abstract_num_id = value_text(*abstract);
-  if (const std::string* suffix = text_member(mark, "listMarkerSuffix")) {
+  if (const std::optional<std::string_view> suffix = text_member(mark, "listMarkerSuffix")) {
     if (*suffix == "nothing") info.suffix = structured::ListSuffix::nothing;
     if (*suffix == "space") info.suffix = structured::ListSuffix::space;
   }
@@ -143,15 +144,15 @@ std::optional<structured::ListInfo> list_info(WalkContext& ctx, AttributeLookup 
     format = "bullet";
   } else if (info.level < formats.size()) {
     format = formats[info.level];
-  } else if (const std::string* own = text_member(mark, "listNumFmt")) {
-    format = *own;
+  } else if (const std::optional<std::string_view> own = text_member(mark, "listNumFmt")) {
+    format = std::string(*own);
   }
 
   ListMarkerOutcome outcome = resolve_list_marker(mark, markers);
 
   std::vector<std::string> used;
-  const std::string* marker_text = text_member(mark, "listMarker");
-  if (bullet || marker_text == nullptr) {
+  const std::optional<std::string_view> marker_text = text_member(mark, "listMarker");
+  if (bullet || !marker_text) {
     if (format) used.push_back(*format);
   } else {
     for (int k = 1; k <= 9; ++k) {

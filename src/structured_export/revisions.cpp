@@ -16,7 +16,7 @@ std::optional<std::string> id_text(const crdt::Value& v) {
 std::optional<std::string> string_member(const crdt::ValueMap& map, std::string_view key) {
   const crdt::Value* v = map.find(key);
   if (v == nullptr || !v->is_string()) return std::nullopt;
-  return v->as_string();
+  return std::string(v->as_string());
 }
 
 // Id, author and date, all absent unless the id reads.

@@ -210,7 +210,7 @@ class CommentPlanner {
     plan.body = record ? BodySource(record->blocks) : BodySource(body_source::Nothing{});
     if (auto body = read_attribute(id, comment, has_record, "body"); body && *body) {
       if ((*body)->is_string()) {
-        plan.body = (*body)->as_string();
+        plan.body = std::string((*body)->as_string());
       } else if ((*body)->is_array()) {
         plan.body = (*body)->as_array();
       }

@@ -96,7 +96,7 @@ void find_field_results(StoryState& state) {
     if (!is_block_result_field(field)) continue;
     for (const crdt::Value& id : field.find("fieldResultBlocks")->as_array()) {
       if (!id.is_string()) continue;
-      state.field_result_membership.insert_or_assign(id.as_string(), FieldRoute{paragraph, ordinal});
+      state.field_result_membership.insert_or_assign(std::string(id.as_string()), FieldRoute{paragraph, ordinal});
       state.field_result_openers.insert(paragraph);
     }
     ++ordinal;

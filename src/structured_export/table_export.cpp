@@ -89,9 +89,10 @@ uint32_t grid_number(const crdt::ValueMap* map, std::string_view key, double low
 
 uint32_t add_saturating(uint32_t a, uint32_t b) { return a > UINT32_MAX - b ? UINT32_MAX : a + b; }
 
-const std::string* story_of(const crdt::ValueMap& cell) {
+std::optional<std::string_view> story_of(const crdt::ValueMap& cell) {
   const crdt::Value* story = find_in(cell, "story");
-  return story != nullptr && story->is_string() ? &story->as_string() : nullptr;
+  if (story == nullptr || !story->is_string()) return std::nullopt;
+  return story->as_string();
 }
 
 struct RowView {
@@ -201,8 +202,8 @@ const seeding::TableStructure* package_grid(const WalkContext& ctx, const StoryS
     for (const seeding::TableStructureCell& cell : found->second.rows[r].cells) {
       if (!cell.story_id) continue;
       if (next == cells.size()) return nullptr;
-      const std::string* story = story_of(*cells[next++]);
-      if (story == nullptr || *story != *cell.story_id) return nullptr;
+      const std::optional<std::string_view> story = story_of(*cells[next++]);
+      if (!story || *story != *cell.story_id) return nullptr;
     }
     if (next != cells.size()) return nullptr;
   }
@@ -461,7 +462,9 @@ class TableBuilder {
         const crdt::ValueMap* tc_pr = map_at(cell_map, "tcPr");
         const uint32_t span = grid_number(tc_pr, "colspan", 1);
         const uint32_t row_span = grid_number(tc_pr, "rowspan", 1);
-        cell(row.cells, story_of(*cell_map), cursor, span, row_span,
+        const std::optional<std::string_view> story_text = story_of(*cell_map);
+        const std::string story = story_text ? std::string(*story_text) : std::string();
+        cell(row.cells, story_text ? &story : nullptr, cursor, span, row_span,
              row_span > 1 ? VerticalMerge::restart : VerticalMerge::none);
         if (row_span > 1) cover(cursor, Covering{output_row, cursor, span, row_span - 1});
         cursor = add_saturating(cursor, span);
@@ -560,8 +563,8 @@ std::optional<std::string> table_key_of(AttributeLookup payload) {
     const crdt::Array* cells = row.is_map() ? array_at(&row.as_map(), "cells") : nullptr;
     if (cells == nullptr) continue;
     for (const crdt::Value& cell : *cells) {
-      const std::string* story = cell.is_map() ? story_of(cell.as_map()) : nullptr;
-      if (story == nullptr) continue;
+      const std::optional<std::string_view> story = cell.is_map() ? story_of(cell.as_map()) : std::nullopt;
+      if (!story) continue;
       if (auto key = source::parse_cell_story_id(*story)) return std::string(*key);
     }
   }

@@ -30,7 +30,7 @@ Status<CrdtError> status_of(R r) {
 inline std::string spelled(const Value& v) {
   switch (v.kind()) {
     case Value::Kind::boolean: return v.as_bool() ? "true" : "false";
-    case Value::Kind::string: return v.as_string();
+    case Value::Kind::string: return std::string(v.as_string());
     case Value::Kind::integer: return std::to_string(v.as_integer());
     case Value::Kind::number: return std::to_string(v.as_number());
     default: return "?";

@@ -231,6 +231,94 @@ TEST(Value, MapsMadeInARoomOutliveItAndTakeChangesAsAnyOther) {
   }
 }
 
+// A record's text kept in its room's block reads, compares and hashes as the string it was
+// made of, and whatever leaves the map holding it (a copied value, a map made whole by a change,
+// a map patched again elsewhere) holds its own text: each still reads right once every map made
+// in the room, and the room, are gone. Texts past the block's bound are strings of their own.
+TEST(Value, KeptTextsReadAsTheirStringsAndWhatLeavesTheirMapOwnsItsText) {
+  const ValueMap look{{"bold", true}, {"text", ""}, {"z", Array{Value(1)}}};
+  const std::vector<std::string> texts{"",
+                                       "a",
+                                       "fifteen bytes..",
+                                       std::string(ValueMap::kInlineText + 1, 's'),
+                                       std::string(100, 'x') + "Ã©",
+                                       std::string(ValueMap::kRoomText, 'k'),
+                                       std::string(ValueMap::kRoomText + 1, 'o')};
+  std::vector<Value> copies;
+  std::vector<ValueMap> changed;
+  std::vector<ValueMap> repatched;
+  std::vector<Value> arrays;
+  {
+    std::vector<ValueMap> made;
+    PatchedRoom room;
+    room.expect(2);
+    for (int round = 0; round < 40; ++round) {
+      for (const std::string& text : texts) {
+        made.push_back(look.replaced_with_string(1, text, room));
+        const ValueMap& m = made.back();
+        const Value& kept = *m.find("text");
+        const Value owned(text);
+        ASSERT_TRUE(kept.is_string());
+        EXPECT_EQ(kept.kind(), Value::Kind::string);
+        EXPECT_EQ(kept.as_string(), text);
+        EXPECT_TRUE(kept == owned && owned == kept);
+        EXPECT_TRUE(identical(kept, owned) && identical(owned, kept));
+        EXPECT_FALSE(kept == Value(text + "!"));
+        EXPECT_EQ(identity_hash(kept), identity_hash(owned));
+        EXPECT_EQ(identity_hash(m), identity_hash(look.replaced_at(1, Value(text))));
+        EXPECT_TRUE(m == look.replaced_at(1, Value(text)));
+        copies.push_back(kept);
+        Value assigned(int64_t{3});
+        assigned = kept;
+        copies.push_back(std::move(assigned));
+        ValueMap whole = m;
+        whole.put("bold", false);
+        changed.push_back(std::move(whole));
+        repatched.push_back(m.replaced_at(2, Value(2)));
+        arrays.push_back(Value(Array{Value(m)}));
+      }
+    }
+    // Half the maps go while the room still hands out their block, the rest with it.
+    for (size_t i = 0; i < made.size(); i += 2) made[i] = ValueMap{};
+  }
+  // The arrays hold the last maps made in the room: their blocks go with them, and what was
+  // copied out of those maps reads on.
+  for (size_t at = 0; at < arrays.size(); ++at) {
+    EXPECT_EQ(arrays[at].as_array()[0].as_map().find("text")->as_string(), texts[at % texts.size()]);
+  }
+  arrays.clear();
+  for (size_t at = 0; at < changed.size(); ++at) {
+    const std::string& text = texts[at % texts.size()];
+    EXPECT_EQ(copies[2 * at].as_string(), text);
+    EXPECT_EQ(copies[2 * at + 1].as_string(), text);
+    EXPECT_EQ(changed[at].find("text")->as_string(), text);
+    EXPECT_FALSE(changed[at].find("bold")->as_bool());
+    EXPECT_EQ(repatched[at].find("text")->as_string(), text);
+    EXPECT_EQ(repatched[at].find("z")->as_integer(), 2);
+  }
+}
+
+// A room told the bytes its maps' texts take sizes its block for them; told wrong (too few, too
+// many, none), its maps still keep their texts whole, each in room of its own.
+TEST(Value, ARoomToldItsTextsKeepsThemWhateverItWasTold) {
+  const ValueMap look{{"text", ""}};
+  const std::vector<std::string> texts{std::string(40, 'a'), "b", std::string(ValueMap::kRoomText, 'c'),
+                                       std::string(ValueMap::kInlineText + 1, 'd'), std::string(300, 'e')};
+  size_t exact = 0;
+  for (const std::string& text : texts) exact += ValueMap::room_text_bytes(text.size());
+  EXPECT_EQ(exact, 40 + ValueMap::kRoomText + ValueMap::kInlineText + 1 + 300);
+  for (const size_t told : {exact, size_t{0}, exact / 2, exact * 2}) {
+    std::vector<ValueMap> made;
+    {
+      PatchedRoom room;
+      room.expect(texts.size());
+      room.expect_texts(told);
+      for (const std::string& text : texts) made.push_back(look.replaced_with_string(0, text, room));
+    }
+    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(made[i].find("text")->as_string(), texts[i]) << told;
+  }
+}
+
 TEST(Utf16, CountsAndConvertsUnits) {
   struct Case {
     std::string utf8;

@@ -94,7 +94,7 @@ std::string embed_kind_at(edit::EditingDoc& doc, const std::string& story_id, st
   for (const edit::StorySegment& s : edit::read_story_content(doc, story_id, story.value(), txn)->segments) {
     if (s.offset != *offset || !s.map) continue;
     auto kind = s.map->get(txn, "_kind");
-    return kind && kind->value() && kind->value()->is_string() ? kind->value()->as_string() : "";
+    return kind && kind->value() && kind->value()->is_string() ? std::string(kind->value()->as_string()) : "";
   }
   return "";
 }

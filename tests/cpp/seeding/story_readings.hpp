@@ -68,7 +68,7 @@ inline std::vector<std::string> actual_reading(edit::EditingDoc& doc, const std:
       out.push_back(std::to_string(s.offset) + " " + std::string(s.text) + "|" + a);
     } else {
       auto kind = s.map->get(txn, "_kind");
-      out.push_back(std::to_string(s.offset) + " embed " + (kind ? kind->value()->as_string() : "?") + "|" + a);
+      out.push_back(std::to_string(s.offset) + " embed " + (kind ? std::string(kind->value()->as_string()) : "?") + "|" + a);
     }
   }
   return out;

@@ -30,7 +30,7 @@ inline void spell_crdt_value(const crdt::Value& v, std::string& out) {
       out += number;
       return;
     case Kind::integer: out += "i" + std::to_string(v.as_integer()); return;
-    case Kind::string: out += '"' + v.as_string() + '"'; return;
+    case Kind::string: out.append(1, '"').append(v.as_string()).append(1, '"'); return;
     case Kind::bytes: out += "bytes" + std::to_string(v.as_bytes().size()); return;
     case Kind::array:
       out += '[';
