@@ -369,7 +369,18 @@ Value& ValueMap::put_slot(std::string key) {
   return insert_at(index, std::move(key));
 }
 
+// Up to this many keys a map is scanned for a key: a record of a few keys (a table cell's map, its
+// properties) is read several times over, and the halving's every step compared bytes.
+constexpr size_t kScannedKeys = 8;
+
 const Value* ValueMap::find(std::string_view key) const {
+  if (size() <= kScannedKeys) {
+    for (const_iterator entry = begin(); entry != end(); ++entry) {
+      const std::string_view name = entry->first;
+      if (name.size() == key.size() && name == key) return &entry->second;
+    }
+    return nullptr;
+  }
   const const_iterator it = lower_bound_key(*this, key);
   return it != end() && it->first == key ? &it->second : nullptr;
 }

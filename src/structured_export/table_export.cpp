@@ -44,34 +44,20 @@ constexpr std::string_view kProvenance =
     "The table's rows or cells changed since it was read from the package, so its grid comes from the editing "
     "model, which does not keep every vertical merge or skipped grid column.";
 
-// Up to this many keys a map is scanned for a key: a cell's map and its properties hold a few,
-// and each is read several times a cell, where the halving's every step compared bytes.
-constexpr size_t kScannedKeys = 8;
-
-// What `map.find` gives.
-const crdt::Value* find_in(const crdt::ValueMap& map, std::string_view key) {
-  if (map.size() > kScannedKeys) return map.find(key);
-  for (auto entry = map.begin(); entry != map.end(); ++entry) {
-    const std::string_view name = entry->first;
-    if (name.size() == key.size() && name == key) return &entry->second;
-  }
-  return nullptr;
-}
-
 // Null and undefined count as absent wherever the payload is read.
 const crdt::Value* defined(const crdt::ValueMap* map, std::string_view key) {
   if (map == nullptr) return nullptr;
-  const crdt::Value* value = find_in(*map, key);
+  const crdt::Value* value = map->find(key);
   return value != nullptr && !value->is_null() && !value->is_undefined() ? value : nullptr;
 }
 
 const crdt::ValueMap* map_at(const crdt::ValueMap* map, std::string_view key) {
-  const crdt::Value* value = map != nullptr ? find_in(*map, key) : nullptr;
+  const crdt::Value* value = map != nullptr ? map->find(key) : nullptr;
   return value != nullptr && value->is_map() ? &value->as_map() : nullptr;
 }
 
 const crdt::Array* array_at(const crdt::ValueMap* map, std::string_view key) {
-  const crdt::Value* value = map != nullptr ? find_in(*map, key) : nullptr;
+  const crdt::Value* value = map != nullptr ? map->find(key) : nullptr;
   return value != nullptr && value->is_array() ? &value->as_array() : nullptr;
 }
 
@@ -90,7 +76,7 @@ uint32_t grid_number(const crdt::ValueMap* map, std::string_view key, double low
 uint32_t add_saturating(uint32_t a, uint32_t b) { return a > UINT32_MAX - b ? UINT32_MAX : a + b; }
 
 std::optional<std::string_view> story_of(const crdt::ValueMap& cell) {
-  const crdt::Value* story = find_in(cell, "story");
+  const crdt::Value* story = cell.find("story");
   if (story == nullptr || !story->is_string()) return std::nullopt;
   return story->as_string();
 }
@@ -175,7 +161,7 @@ std::optional<std::string_view> revision_refusal(structured::RevisionView view, 
     for (const crdt::ValueMap* cell : row.cells) {
       const crdt::ValueMap* tc_pr = map_at(cell, "tcPr");
       if (const crdt::ValueMap* marker = map_at(tc_pr, "cellMarker")) {
-        const crdt::Value* kind = find_in(*marker, "kind");
+        const crdt::Value* kind = marker->find("kind");
         if (accepted && kind != nullptr && kind->is_string() && kind->as_string() == "ins") continue;
         return kCellMarker;
       }
@@ -479,7 +465,7 @@ class TableBuilder {
 
  private:
   static bool header_flag(const RowView& row) {
-    const crdt::Value* flag = row.tr_pr != nullptr ? find_in(*row.tr_pr, "isHeader") : nullptr;
+    const crdt::Value* flag = row.tr_pr != nullptr ? row.tr_pr->find("isHeader") : nullptr;
     return flag != nullptr && flag->is_bool() && flag->as_bool();
   }
 
