@@ -233,10 +233,9 @@ class Builder {
     return made;
   }
 
-  // The result's own lists whose elements the walk lets go once each is built (a story's blocks,
-  // the listed controls): the records and the objects built from them then never stand whole side
-  // by side. The result belongs to the call, so a build failing halfway leaves nothing the caller
-  // holds half released.
+  // The result's own lists whose elements the walk lets go once each is built (a story's blocks):
+  // the records and the objects built from them then never stand whole side by side. The result
+  // belongs to the call, so a build failing halfway leaves nothing the caller holds half released.
   void release_elements_of(const void* list) { releasable_.insert(list); }
   bool releases(const void* list) const { return !releasable_.empty() && releasable_.contains(list); }
 
@@ -888,8 +887,7 @@ PyObject* plain_object(Builder& b, const void* p) {
   } else if constexpr (is_std_optional<T>::value) {
     return v ? nested_object(b, *v) : Py_NewRef(Py_None);
   } else if constexpr (is_std_vector<T>::value) {
-    constexpr bool kReleasable = std::is_same_v<T, std::vector<structured::Block>> ||
-                                 std::is_same_v<T, std::vector<listing::ControlSnapshot>>;
+    constexpr bool kReleasable = std::is_same_v<T, std::vector<structured::Block>>;
     // A list shorter than a window keeps its records to the end of the call: handing back the
     // pages of every small story would cost a collection each.
     if constexpr (kReleasable) {
@@ -955,9 +953,12 @@ void mark_releasable(Builder& builder, structured::DocxStructuredContent& conten
   for (structured::ExportStory& story : content.stories) builder.release_elements_of(&story.blocks);
 }
 
-void mark_releasable(Builder& builder, listing::ContentControlListing& listing) {
-  builder.release_elements_of(&listing.controls);
-}
+// A listing lets nothing go before the call ends. Handing pages back is the thread's whole heap:
+// what the seeding and the walk freed goes with the records, and the next listing faults every
+// page of it in again (at 4,000 controls about 7,000 faults a call, a sixth of its time), where
+// the allocator's delay would have kept them for it. A listing's records are a few hundred bytes
+// a control, bounded by its maxBytes, so holding them beside their objects costs little.
+void mark_releasable(Builder&, listing::ContentControlListing&) {}
 
 template <class T>
 PyRef objects_of(T& record) {

@@ -20,9 +20,9 @@
 
 namespace qmd::python {
 
-// Null with the Python error set when building failed. The record is used up: each of its
-// top-level blocks (or listed controls) is let go once its objects are built, so that the
-// records and the objects are not held whole at once.
+// Null with the Python error set when building failed. The record is used up: each of a
+// structured result's top-level blocks is let go once its objects are built, so that the records
+// and the objects are not held whole at once; a listing's controls go when the call ends.
 PyRef structured_content_objects(structured::DocxStructuredContent&& content);
 PyRef control_listing_objects(listing::ContentControlListing&& listing);
 

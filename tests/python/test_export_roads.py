@@ -197,9 +197,9 @@ def test_markdown_anchors_of_every_kind_answer_as_the_reference_road():
 
 
 def test_results_of_many_windows_answer_as_the_reference_road():
-    # The objects' building lets each story's blocks and the listed controls go a window at a time:
-    # more blocks than two windows in the body and a footnote, tables among them, controls past a
-    # window, whole and cut by max_blocks at a window's edge and inside one.
+    # The objects' building lets each story's blocks go a window at a time: more blocks than two
+    # windows in the body and a footnote, tables among them, whole and cut by max_blocks at a
+    # window's edge and inside one; the listing of controls past a window holds them to the end.
     W14 = "http://schemas.microsoft.com/office/word/2010/wordml"
     cell = '<w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc>'
     blocks = []
