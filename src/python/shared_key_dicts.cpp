@@ -40,7 +40,14 @@ PyRef plain_key_dict(std::span<PyObject* const> keys) {
 // The attribute dictionary of the first instance of a class of its own, whose attributes are the
 // keys in order: the class's table takes each key as it is set. Null, with no error set, when a
 // key is not an attribute name that an instance dictionary holds (a dunder may be the class's).
-PyRef instance_key_dict(std::span<PyObject* const> keys) {
+//
+// A copy allocates a value slot for each key the class's table holds and each it still has room
+// for, and each instance made lowers that room by one (down to one slot; a table made full by its
+// keys keeps none). `before` instances are made before the keys are set and `after` after them:
+// made just enough before, the keys fill the table and a copy allocates their slots alone (at 50,000
+// paragraphs a structured result has 700,000 dictionaries, each one slot smaller); made after, the
+// room ends at its least, one slot, whatever the interpreter's table starts with.
+PyRef instance_key_dict(std::span<PyObject* const> keys, int before, int after) {
   for (PyObject* key : keys) {
     if (!PyUnicode_Check(key) || PyUnicode_GetLength(key) < 1 || PyUnicode_ReadChar(key, 0) == '_') return PyRef();
   }
@@ -51,13 +58,13 @@ PyRef instance_key_dict(std::span<PyObject* const> keys) {
   if (!type) return PyRef();
   PyRef first = PyRef::steal(PyObject_CallNoArgs(type.get()));
   if (!first) return PyRef();
+  for (int i = 0; i < before; ++i) {
+    if (!PyRef::steal(PyObject_CallNoArgs(type.get()))) return PyRef();
+  }
   for (PyObject* key : keys) {
     if (PyObject_SetAttr(first.get(), key, Py_None) != 0) return PyRef();
   }
-  // Each instance made after the first lowers the room the class's table keeps for keys it does
-  // not hold yet (down to one key's), and with it the values each copy allocates: more instances
-  // than the most keys such a table takes leave it at its least.
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < after; ++i) {
     if (!PyRef::steal(PyObject_CallNoArgs(type.get()))) return PyRef();
   }
   return PyRef::steal(PyObject_GenericGetDict(first.get(), nullptr));
@@ -83,23 +90,39 @@ bool copy_holds_keys_in_order(PyObject* dict, std::span<PyObject* const> keys) {
   return true;
 }
 
-// The shared dictionary when its copies are the smaller, else the plain one.
+// The keys a class's shared table holds at most, less the room its first instance takes: made
+// this many instances before the keys, a table of the interpreter's usual size is left with room
+// for exactly the keys.
+constexpr int kInstanceTableRoom = 29;
+// More instances than the most keys such a table takes leave its room at its least.
+constexpr int kInstancesToLeastRoom = 40;
+
+// The dictionary whose copies are the smallest of those the interpreter's shared tables give and a
+// plain one.
 PyRef key_template_of(std::span<PyObject* const> keys) {
-  PyRef plain = plain_key_dict(keys);
-  if (!plain) return plain;
-  PyRef shared = instance_key_dict(keys);
-  if (!shared || !copy_holds_keys_in_order(shared.get(), keys)) {
-    // Any failure of the shared road leaves the plain dictionary, which holds the same.
+  PyRef best = plain_key_dict(keys);
+  if (!best) return best;
+  Py_ssize_t best_size = copy_size_of(best.get());
+  if (best_size < 0) {
     PyErr_Clear();
-    return plain;
+    return best;
   }
-  const Py_ssize_t shared_size = copy_size_of(shared.get());
-  const Py_ssize_t plain_size = copy_size_of(plain.get());
-  if (shared_size < 0 || plain_size < 0) {
-    PyErr_Clear();
-    return plain;
+  const int key_count = static_cast<int>(keys.size());
+  const std::pair<int, int> roads[] = {{std::max(0, kInstanceTableRoom - key_count), 0}, {0, kInstancesToLeastRoom}};
+  for (const auto& [before, after] : roads) {
+    PyRef shared = instance_key_dict(keys, before, after);
+    const Py_ssize_t size = shared && copy_holds_keys_in_order(shared.get(), keys) ? copy_size_of(shared.get()) : -1;
+    if (size < 0) {
+      // Any failure of a shared road leaves the dictionaries found before, which hold the same.
+      PyErr_Clear();
+      continue;
+    }
+    if (size < best_size) {
+      best = std::move(shared);
+      best_size = size;
+    }
   }
-  return shared_size < plain_size ? std::move(shared) : std::move(plain);
+  return best;
 }
 
 }  // namespace
