@@ -126,6 +126,14 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
                                                 ProjectionView view, uint32_t limit = kNoPositionLimit,
                                                 const ReadStory* read = nullptr, MarkEntries marks = MarkEntries::kept);
 
+// story_projection of the story `text` for a reader that does not hold its items: they are read
+// for the projection alone, one at a time, and none is kept (a long story walked a window of its
+// items at a time). The embeds' kinds are told as with items read with their kinds left.
+std::optional<StoryProjection> streamed_story_projection(const crdt::Txn& txn, std::string_view story_id,
+                                                         const crdt::Text& text, ProjectionView view,
+                                                         uint32_t limit = kNoPositionLimit,
+                                                         MarkEntries marks = MarkEntries::kept);
+
 // story_projection made into `room`, whose lists and paragraphs keep their room for the next
 // (a table's cells projected one after another); false, and `room` empty, when the story does
 // not exist.
