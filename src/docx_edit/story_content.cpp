@@ -221,12 +221,6 @@ bool holds_story_content(EditingDoc& doc, std::string_view story_id) {
   return it != doc.story_content_cache_.end() && it->second.revision == doc.revision();
 }
 
-StorySegment& add_viewed_segment(StoryContent& content, crdt::Chunk& chunk, const crdt::Txn& txn) {
-  StorySegment& s = content.segments.emplace_back();
-  fill_story_segment(s, chunk, txn, content, true);
-  return s;
-}
-
 void set_embed_kinds(StoryContent& content, const crdt::Txn& txn, size_t first) {
   if (!content.kinds_left) return;
   for (size_t i = first; i < content.segments.size(); ++i) {

@@ -135,12 +135,6 @@ OnceRead read_story_content_once(EditingDoc& doc, std::string_view story_id, con
 // going through it once then takes whole rather than reading it again.
 bool holds_story_content(EditingDoc& doc, std::string_view story_id);
 
-// The segment of a chunk that Text::visit_chunk_views hands out, added at the end of `content`
-// as a read of the reader's own makes it: its text shown where the store holds it (valid until the
-// document's next write), else held by `content`; an embed's kind left when the content says so.
-// For a reader that reads a long story a window at a time, emptying `content` between windows.
-StorySegment& add_viewed_segment(StoryContent& content, crdt::Chunk& chunk, const crdt::Txn& txn);
-
 // Tells the paragraph ends among the embeds of a read made with EmbedKinds::left, from segment
 // `first` on (those before it told already by its reader); the read's kinds are then all set.
 void set_embed_kinds(StoryContent& content, const crdt::Txn& txn, size_t first = 0);

@@ -1,6 +1,7 @@
 #include "structured_export/block_walk.hpp"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -146,8 +147,25 @@ class Walker {
         release_before(i);
         continue;
       }
-      if (!walk_paragraph(i, std::span(segments_).subspan(own_begin, cursor_ - own_begin))) return;
+      const std::span<const edit::StorySegment> own = std::span(segments_).subspan(own_begin, cursor_ - own_begin);
+      if (state_.streamed) project_runs(i, own);
+      if (!walk_paragraph(i, own)) return;
       release_before(i);
+    }
+  }
+
+  // A story no read holds was projected without its paragraphs' runs: paragraph `i`'s are made
+  // now from its items in the window, in each view the walk reads. Two lists in turn, so that the
+  // paragraph before it keeps its runs until the walk lets its detail go.
+  void project_runs(size_t i, std::span<const edit::StorySegment> own) {
+    const size_t turn = i % 2;
+    ParagraphProjection& accepted = state_.own_accepted->paragraphs[i];
+    accepted.has_visible_text = project_paragraph_runs(own, ProjectionView::accepted, accepted_runs_[turn], revision_keys_);
+    accepted.runs = accepted_runs_[turn];
+    if (state_.own_original != nullptr && i < state_.own_original->paragraphs.size()) {
+      ParagraphProjection& original = state_.own_original->paragraphs[i];
+      original.has_visible_text = project_paragraph_runs(own, ProjectionView::original, original_runs_[turn], revision_keys_);
+      original.runs = original_runs_[turn];
     }
   }
 
@@ -163,7 +181,20 @@ class Walker {
     bool walking = true;
     text.visit_chunk_views(state_.document.txn, [&](crdt::Chunk& chunk) {
       if (!walking) return;
-      edit::StorySegment& segment = edit::add_viewed_segment(window_, chunk, state_.document.txn);
+      // As a read of the walk's own holds it, its embed's kind left: the store's text where it
+      // stands in one stretch, else the text gathered for it, held by the window.
+      edit::StorySegment& segment = window_.segments.emplace_back();
+      segment.offset = chunk.offset;
+      segment.length = chunk.length;
+      segment.attributes = chunk.attributes;
+      if (chunk.embed) {
+        segment.kind = edit::StorySegment::Kind::embed;
+        segment.map = chunk.embed;
+      } else if (chunk.view.data() != chunk.text.data()) {
+        segment.text = chunk.view;
+      } else {
+        segment.text = window_.held.emplace_back(std::move(chunk.text));
+      }
       // Every paragraph end within the projection is a paragraph's mark, met in order; none
       // after the last is read by the walk.
       if (!segment.map || mark >= paragraphs.size() || segment.offset != paragraphs[mark].mark_position) return;
@@ -527,6 +558,10 @@ class Walker {
   edit::StoryContent window_;
   const std::vector<edit::StorySegment>& segments_;
   size_t next_ = 0;  // the paragraph walked next
+  // The runs of the paragraph walked and of the one before it, in each view (project_runs).
+  std::array<std::vector<ProjectedRun>, 2> accepted_runs_;
+  std::array<std::vector<ProjectedRun>, 2> original_runs_;
+  RevisionKeysSeen revision_keys_;
   size_t last_own_begin_ = 0;  // where the last paragraph walked has its own items
   size_t released_ = 0;  // the items before it have let their texts go
   std::byte* handed_back_ = nullptr;  // the end of the released items' pages handed back

@@ -75,30 +75,6 @@ const crdt::Value* style_of(const OwnMarkKeys& mark, ProjectionView view) {
   return text_value(mark.style);
 }
 
-// The "del" and "ins" entries of the run maps a story's items carry. The document interns its
-// attribute maps, so a story's items share a few, each met again and again: a slot found by the
-// map's address holds them, where a scan of the map's keys was made for every item.
-class RevisionKeysSeen {
- public:
-  std::array<const crdt::Value*, 2> of(const crdt::ValueMap& map) {
-    const auto address = reinterpret_cast<uintptr_t>(&map);
-    Slot& slot = slots_[(address >> 4 ^ address >> 10) % kSlots];
-    if (slot.map != &map) {
-      static constexpr std::array<std::string_view, 2> kRevisionKeys = {"del", "ins"};
-      slot = Slot{&map, find_attributes(map, kRevisionKeys)};
-    }
-    return slot.keys;
-  }
-
- private:
-  static constexpr size_t kSlots = 16;
-  struct Slot {
-    const crdt::ValueMap* map = nullptr;
-    std::array<const crdt::Value*, 2> keys{};
-  };
-  std::array<Slot, kSlots> slots_{};
-};
-
 // Where each paragraph's runs begin, in order: a few in place (a table cell's story holds one
 // paragraph most often, and each cell is projected), else in a list made at the count given.
 class RunStarts {
@@ -196,10 +172,12 @@ class ProjectionBuilder {
   // `marks`: room for that many paragraphs (those within the limit). `sorting`: the items' embeds'
   // kinds are left to this projection, which tells the paragraph ends in the one visit of each
   // embed's entries it makes anyway.
+  // `runs_later`: the items are the story's embeds alone, and each paragraph's runs are left to
+  // its walk (project_paragraph_runs).
   ProjectionBuilder(StoryProjection& projection, const crdt::Txn& txn, ProjectionView view, uint32_t limit,
-                    MarkEntries entries, bool sorting, size_t marks)
+                    MarkEntries entries, bool sorting, size_t marks, bool runs_later = false)
       : projection_(projection), txn_(txn), view_(view), limit_(limit), kept_(entries == MarkEntries::kept),
-        sorting_(sorting), runs_(projection.runs.all), first_runs_(marks + 2) {
+        sorting_(sorting), runs_later_(runs_later), runs_(projection.runs.all), first_runs_(marks + 2) {
     projection.view = view;
     projection.complete = true;
     projection.paragraphs.reserve(marks + 1);
@@ -283,7 +261,7 @@ class ProjectionBuilder {
       current_->mark_deleted = present(deletion) || property_deletion;
       current_->style = style_of(mark, view_);
       current_->mark_position = s.offset;
-      first_runs_.push_back(static_cast<uint32_t>(runs_.size()));
+      if (!runs_later_) first_runs_.push_back(static_cast<uint32_t>(runs_.size()));
       current_ = open_paragraph();
       current_->start = current_->content_start = segment_end(s);
       text_offset_ = 0;
@@ -304,7 +282,7 @@ class ProjectionBuilder {
             FieldEmbed{static_cast<uint32_t>(std::min<size_t>(made_ - 1, UINT32_MAX)),
                        s.map ? plain_entries(*s.map, txn_) : crdt::ValueMap{}});
       }
-      if (hidden) return true;
+      if (hidden || runs_later_) return true;
       current_->has_visible_text = true;
       runs_.push_back(ProjectedRun{text_offset_, s.offset, 1, is_tracked, true});
       ++text_offset_;
@@ -335,6 +313,8 @@ class ProjectionBuilder {
                                  projection_.paragraphs.end());
     // The open paragraph's runs are no paragraph's either. The list stands as long as its story's
     // walk, past the paragraphs walked: it keeps no room beyond its runs.
+    // Made without runs, its paragraphs' views stay empty until their walk.
+    if (runs_later_) return;
     runs_.resize(first_runs_.back());
     if (!reused) runs_.shrink_to_fit();
     for (size_t i = 0; i < projection_.paragraphs.size(); ++i) {
@@ -361,6 +341,7 @@ class ProjectionBuilder {
   const uint32_t limit_;
   const bool kept_;
   const bool sorting_;
+  const bool runs_later_;
   std::vector<ProjectedRun>& runs_;
   // Where each paragraph's runs begin, the one after the last paragraph's included; the views
   // are taken once the list has stopped growing.
@@ -430,35 +411,56 @@ std::optional<StoryProjection> streamed_story_projection(const crdt::Txn& txn, s
                                                          MarkEntries entries) {
   StoryProjection projection;
   projection.story_id.assign(story_id);
-  // Every embed ending within the limit may be a mark: items end in order, so none after the
-  // first past the limit is within it.
-  size_t marks = 0;
-  text.visit_embeds(txn, [&](const crdt::Chunk& chunk) {
-    if (uint64_t{chunk.offset} + chunk.length <= limit) ++marks;
-  });
-  ProjectionBuilder builder(projection, txn, view, limit, entries, true, marks);
-  // Each item as a read with its kinds left would hold it, made in one place and seen there: only
-  // whether a text is empty is read of it.
+  // The paragraphs grow as their marks are met: counting the embeds first was a pass of its own
+  // over the story, and the list's room beyond its paragraphs is never touched.
+  ProjectionBuilder builder(projection, txn, view, limit, entries, true, 0, true);
+  // Only the embeds are read, as a read with its kinds left holds them: what the projection
+  // keeps of a paragraph but its runs comes from its mark and the block embeds before it.
   edit::StorySegment segment;
+  segment.kind = edit::StorySegment::Kind::embed;
   bool within = true;
-  text.visit_chunk_views(txn, [&](crdt::Chunk& chunk) {
+  text.visit_embeds(txn, [&](const crdt::Chunk& chunk) {
     if (!within) return;
     segment.offset = chunk.offset;
     segment.length = chunk.length;
     segment.attributes = chunk.attributes;
-    if (chunk.embed) {
-      segment.kind = edit::StorySegment::Kind::embed;
-      segment.map = chunk.embed;
-      segment.text = {};
-    } else {
-      segment.kind = edit::StorySegment::Kind::text;
-      segment.map.reset();
-      segment.text = chunk.view;
-    }
+    segment.map = chunk.embed;
     within = builder.take(segment, nullptr);
   });
+  // A text past the limit cuts the projection as an embed past it does: the items end where the
+  // text does.
+  if (text.len(txn) > limit) projection.complete = false;
   builder.finish(false);
   return projection;
+}
+
+bool project_paragraph_runs(std::span<const edit::StorySegment> own, ProjectionView view,
+                            std::vector<ProjectedRun>& runs, RevisionKeysSeen& revision_keys) {
+  runs.clear();
+  bool visible = false;
+  uint32_t text_offset = 0;
+  for (const edit::StorySegment& s : own) {
+    const auto [deletion, insertion] = revision_keys.of(*s.attributes);
+    const bool is_tracked = present(insertion) || present(deletion);
+    const bool hidden = present(view == ProjectionView::accepted ? deletion : insertion);
+    if (hidden) continue;
+    if (s.kind != edit::StorySegment::Kind::text) {
+      visible = true;
+      runs.push_back(ProjectedRun{text_offset, s.offset, 1, is_tracked, true});
+      ++text_offset;
+      continue;
+    }
+    if (!s.text.empty()) visible = true;
+    ProjectedRun* last = runs.empty() ? nullptr : &runs.back();
+    if (last != nullptr && !last->embed && last->tracked == is_tracked &&
+        uint64_t{last->text_offset} + last->length == text_offset && uint64_t{last->position} + last->length == s.offset) {
+      last->length += s.length;
+    } else {
+      runs.push_back(ProjectedRun{text_offset, s.offset, s.length, is_tracked, false});
+    }
+    text_offset = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{text_offset} + s.length, UINT32_MAX));
+  }
+  return visible;
 }
 
 bool story_projection_into(StoryProjection& room, edit::EditingDoc& doc, const crdt::Txn& txn,
