@@ -177,7 +177,7 @@ class ProjectionBuilder {
   ProjectionBuilder(StoryProjection& projection, const crdt::Txn& txn, ProjectionView view, uint32_t limit,
                     MarkEntries entries, bool sorting, size_t marks, bool runs_later = false)
       : projection_(projection), txn_(txn), view_(view), limit_(limit), kept_(entries == MarkEntries::kept),
-        sorting_(sorting), runs_later_(runs_later), runs_(projection.runs.all), first_runs_(marks + 2) {
+        sorting_(sorting), runs_later_(runs_later), runs_(projection.runs.all), first_runs_(runs_later ? 0 : marks + 2) {
     projection.view = view;
     projection.complete = true;
     projection.paragraphs.reserve(marks + 1);
@@ -408,12 +408,11 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
 
 std::optional<StoryProjection> streamed_story_projection(const crdt::Txn& txn, std::string_view story_id,
                                                          const crdt::Text& text, ProjectionView view, uint32_t limit,
-                                                         MarkEntries entries) {
+                                                         MarkEntries entries, size_t room) {
   StoryProjection projection;
   projection.story_id.assign(story_id);
-  // The paragraphs grow as their marks are met: counting the embeds first was a pass of its own
-  // over the story, and the list's room beyond its paragraphs is never touched.
-  ProjectionBuilder builder(projection, txn, view, limit, entries, true, 0, true);
+  // Counting the embeds here would be a pass of its own over the story.
+  ProjectionBuilder builder(projection, txn, view, limit, entries, true, room, true);
   // Only the embeds are read, as a read with its kinds left holds them: what the projection
   // keeps of a paragraph but its runs comes from its mark and the block embeds before it.
   edit::StorySegment segment;

@@ -154,11 +154,13 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
 // embeds alone as the document hands them out: every paragraph as story_projection makes it but
 // for its runs and `has_visible_text`, left to its walk, which reads the paragraph's items in a
 // window of them (project_paragraph_runs). The embeds' kinds are told as with items read with
-// their kinds left.
+// their kinds left. `room`: the paragraphs the caller knows there may be at most (the story's
+// embeds), else the list grows as the marks are met.
 std::optional<StoryProjection> streamed_story_projection(const crdt::Txn& txn, std::string_view story_id,
                                                          const crdt::Text& text, ProjectionView view,
                                                          uint32_t limit = kNoPositionLimit,
-                                                         MarkEntries marks = MarkEntries::kept);
+                                                         MarkEntries marks = MarkEntries::kept,
+                                                         size_t room = 0);
 
 // The runs story_projection gives a paragraph in `view`, made in `runs` (emptied first) from the
 // paragraph's own items: those from its content's start up to its mark, paragraph ends told.

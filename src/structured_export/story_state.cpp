@@ -382,7 +382,10 @@ StoryState* open_story_in(WalkContext& ctx, StoryOpening&& opening, std::unique_
     }
     // Its walk reads each mark's entries as it reaches the paragraph, one paragraph's at a time,
     // where a long story's marks held whole were a large share of what the walk held.
-    auto projection = streamed ? streamed_story_projection(txn, opening.story_id, *text, view, limit, MarkEntries::left)
+    // The body's embeds were counted by the section scan, in this document as it stands.
+    const size_t room = opening.scratch == nullptr && opening.story_id == "body" ? ctx.body_embeds : 0;
+    auto projection = streamed ? streamed_story_projection(txn, opening.story_id, *text, view, limit, MarkEntries::left,
+                                                           room)
                                : story_projection(document.doc, txn, opening.story_id, view, limit, &*read,
                                                   MarkEntries::left);
     if (!projection) return nullptr;
