@@ -658,7 +658,7 @@ Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<Bul
     } else if (p.embed) {
       d.fill_new_map(embeds[next++], p.entries);
     }
-    if (p.entries.capacity() != 0) std::vector<std::pair<std::string, Value>>().swap(p.entries);
+    p.entries.reset();
   }
   return Ok{};
 }

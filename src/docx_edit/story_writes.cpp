@@ -442,7 +442,7 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
       if (piece.embed && piece.prepared != nullptr && drops_identity_entry(piece, prepared_facts)) piece.materialize();
       if (piece.embed && piece.prepared == nullptr && !piece.entries.empty() && piece.entries.front().second.is_string() &&
           piece.entries.front().second.as_string() == kPilcrowKind) {
-        std::erase_if(piece.entries, [](const auto& e) { return !keep_identity_attribute(e.first, e.second); });
+        std::erase_if(piece.entries.list(), [](const auto& e) { return !keep_identity_attribute(e.first, e.second); });
       }
       const crdt::ValueMap& attributes = piece.attributes_in_use();
       const bool shared = piece.shared_attributes != nullptr;
