@@ -620,7 +620,8 @@ Status<CrdtError> Text::insert_removed_embed(WriteTxn& txn, uint32_t entries) {
 }
 
 Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces, BulkMemo* memo,
-                                     std::vector<std::shared_ptr<Value[]>>* own_value_blocks) {
+                                     std::vector<std::shared_ptr<Value[]>>* own_value_blocks,
+                                     std::vector<std::shared_ptr<const char[]>>* held_texts) {
   // Blocks that another holder shares are not taken: their values are moved as any others.
   bool in_place = own_value_blocks != nullptr && !own_value_blocks->empty();
   for (size_t i = 0; in_place && i < own_value_blocks->size(); ++i)
@@ -635,6 +636,7 @@ Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<Bul
     }
   }
   QMD_TRY_ASSIGN(const std::vector<uint32_t> embeds, apply_steps(txn, ref_, BulkSteps(index, pieces)));
+  if (held_texts != nullptr) std::vector<std::shared_ptr<const char[]>>().swap(*held_texts);
   // The maps were made by this transaction: nothing else can have written or deleted them.
   DocState& d = *detail::state_of(txn);
   if (in_place) {

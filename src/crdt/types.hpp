@@ -389,8 +389,12 @@ class Text : public SharedType {
   // `own_value_blocks`, when given, are the blocks that every own value of the pieces lies in
   // (BulkInsert::hold_own_values), held by the caller alone: the call takes them, the document
   // keeps them, and its maps read the values where they lie instead of each taking its own.
+  // `held_texts`, when given, are the blocks the pieces' texts lie in: let go (the caller's
+  // holds on them) as soon as the texts are stored, before the maps are filled, which read none:
+  // the texts then do not stand twice beside the maps' tables.
   Status<CrdtError> insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces, BulkMemo* memo = nullptr,
-                                std::vector<std::shared_ptr<Value[]>>* own_value_blocks = nullptr);
+                                std::vector<std::shared_ptr<Value[]>>* own_value_blocks = nullptr,
+                                std::vector<std::shared_ptr<const char[]>>* held_texts = nullptr);
 
   // Runs of adjacent characters with the same attributes, and embeds, in order.
   std::vector<Chunk> chunks(const Txn& txn) const;

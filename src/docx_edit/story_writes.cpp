@@ -458,11 +458,14 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
     }
     const uint32_t before = text.len(txn);
     // The story's blocks of own values go to the document, which reads them in place.
-    if (!text.insert_bulk(txn, 0, story.pieces, &memo, &story.held_own_values).ok())
+    // And the blocks of its texts go once the store holds them.
+    if (!text.insert_bulk(txn, 0, story.pieces, &memo, &story.held_own_values, &story.held_texts).ok())
       return make_err(DocumentEditError{IndexOutsideStory{0, before}});
     if (!text.record_formatting_items(txn, names.setting()).ok()) {
       return make_err(DocumentEditError{IndexOutsideStory{0, text.len(txn)}});
     }
+    // The pieces are spent: they go before the story's comments are written.
+    std::vector<crdt::BulkInsert>().swap(story.pieces);
   }
   for (story_op::AddComment& comment : story.comments) {
     QMD_TRY(add_anchored_comment(text, story.story_id, txn, std::move(comment)));
