@@ -394,7 +394,9 @@ constexpr size_t kReserveSteps = 16;
 // stand whole at the moment the story's units are made room for.
 class BulkSteps {
  public:
-  BulkSteps(uint32_t index, std::span<const BulkInsert> pieces) : index_(index), pieces_(pieces) {}
+  BulkSteps(uint32_t index, std::span<const BulkInsert> pieces,
+            std::vector<std::shared_ptr<const char[]>>* held_texts = nullptr)
+      : index_(index), pieces_(pieces), held_(held_texts) {}
   size_t size() const { return pieces_.size() + 1; }
   Step operator[](size_t i) const {
     if (i == 0) return {Kind::retain, index_, {}, nullptr};
@@ -402,15 +404,28 @@ class BulkSteps {
     return p.embed ? Step{Kind::insert_map, 0, {}, &p.attributes_in_use()}
                    : Step{Kind::insert_text, 0, p.text_in_use(), &p.attributes_in_use(), p.units};
   }
+  // The splice is about to store `text`. The pieces' texts lie in the held blocks in piece order,
+  // and a block after a story's first starts with the text first copied into it: a text that
+  // starts the next block still held leaves the one before it with texts stored already, and that
+  // block goes, so that the texts do not stand twice while the story's store fills.
+  void reaching(std::string_view text) {
+    if (held_ == nullptr || text.empty() || next_block_ >= held_->size()) return;
+    if (text.data() != (*held_)[next_block_].get()) return;
+    if (next_block_ > 0) (*held_)[next_block_ - 1].reset();
+    ++next_block_;
+  }
 
  private:
   uint32_t index_;
   std::span<const BulkInsert> pieces_;
+  std::vector<std::shared_ptr<const char[]>>* held_;
+  // The first block no text stored so far starts.
+  size_t next_block_ = 1;
 };
 
 // `steps` is a span of steps or BulkSteps: anything with size() and [i] giving a Step.
 template <class Steps>
-Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::TypeRef ref, const Steps& steps) {
+Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::TypeRef ref, Steps&& steps) {
   QMD_TRY_ASSIGN(TypeNode * n, detail::writable_node(txn, ref));
   DocState& d = *detail::state_of(txn);
   TextStore& s = *n->text;
@@ -479,7 +494,10 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
         splice.retain(st.length, st.attributes ? d.attributes.intern_patch(*st.attributes) : 0);
         break;
       case Kind::remove: splice.remove(st.length); break;
-      case Kind::insert_text: splice.insert_text(st.text, intern(st.attributes), st.units); break;
+      case Kind::insert_text:
+        if constexpr (std::is_same_v<std::remove_cvref_t<Steps>, BulkSteps>) steps.reaching(st.text);
+        splice.insert_text(st.text, intern(st.attributes), st.units);
+        break;
       case Kind::insert_map: embeds.push_back(splice.insert_map(intern(st.attributes))); break;
     }
   }
@@ -635,7 +653,7 @@ Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<Bul
       if (needed > kept.capacity()) kept.reserve(std::max(needed, 2 * kept.capacity()));
     }
   }
-  QMD_TRY_ASSIGN(const std::vector<uint32_t> embeds, apply_steps(txn, ref_, BulkSteps(index, pieces)));
+  QMD_TRY_ASSIGN(const std::vector<uint32_t> embeds, apply_steps(txn, ref_, BulkSteps(index, pieces, held_texts)));
   if (held_texts != nullptr) std::vector<std::shared_ptr<const char[]>>().swap(*held_texts);
   // The maps were made by this transaction: nothing else can have written or deleted them.
   DocState& d = *detail::state_of(txn);

@@ -389,9 +389,10 @@ class Text : public SharedType {
   // `own_value_blocks`, when given, are the blocks that every own value of the pieces lies in
   // (BulkInsert::hold_own_values), held by the caller alone: the call takes them, the document
   // keeps them, and its maps read the values where they lie instead of each taking its own.
-  // `held_texts`, when given, are the blocks the pieces' texts lie in: let go (the caller's
-  // holds on them) as soon as the texts are stored, before the maps are filled, which read none:
-  // the texts then do not stand twice beside the maps' tables.
+  // `held_texts`, when given, are the blocks the pieces' texts lie in, in piece order, each block
+  // after the first starting with the text first copied into it: the call lets go of the caller's
+  // holds on each as soon as the texts in it are stored (the maps' pass reads none), so that the
+  // texts do not stand twice while the store fills.
   Status<CrdtError> insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces, BulkMemo* memo = nullptr,
                                 std::vector<std::shared_ptr<Value[]>>* own_value_blocks = nullptr,
                                 std::vector<std::shared_ptr<const char[]>>* held_texts = nullptr);
