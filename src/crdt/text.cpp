@@ -439,7 +439,8 @@ class BulkSteps {
     if (!spent_ || i == 0) return;
     BulkInsert& p = pieces_[i - 1];
     if (p.embed) fills.push_back({p.prepared, p.own_values(), std::move(p.entries)});
-    p.attributes = ValueMap();
+    // A story's pieces mostly point at shared attributes and hold none of their own.
+    if (!p.attributes.empty()) p.attributes = ValueMap();
     p.entries.reset();
     auto* behind = reinterpret_cast<std::byte*>(pieces_.data() + i);
     if (static_cast<size_t>(behind - handed_) >= kHandBackStretch)
