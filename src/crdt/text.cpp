@@ -427,7 +427,7 @@ class BulkSteps {
   void reaching(std::string_view text) {
     if (held_ == nullptr || text.empty() || next_block_ >= held_->size()) return;
     if (text.data() != (*held_)[next_block_].get()) return;
-    if (next_block_ > 0) (*held_)[next_block_ - 1].reset();
+    (*held_)[next_block_ - 1].reset();
     ++next_block_;
   }
   // The splice has passed step `i` and reads it no more. Of spent pieces, an embed's fill is

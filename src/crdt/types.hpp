@@ -113,13 +113,6 @@ struct PreparedEntries {
   std::vector<uint32_t> own;
 };
 
-// One piece of a bulk insertion: a run of text, or an embedded map with the entries it is
-// filled with.
-//
-// A long story's pieces stand whole until it is written, the largest list an export holds at
-// once: a run's bytes and a prepared embed's own values are their writer's (a piece holds no
-// string or list of them), and the fields are ordered so that the piece has no padding but its
-// last few bytes.
 // An embed's entries as a bulk piece holds them: in a box of their own, none while empty. Most
 // pieces of a long story (its texts, and its paragraph ends filled from prepared entries) hold
 // none, and the list's three words in each of them were a fifth of the largest list an export
@@ -173,6 +166,13 @@ class BulkEntries {
   std::unique_ptr<List> list_;
 };
 
+// One piece of a bulk insertion: a run of text, or an embedded map with the entries it is
+// filled with.
+//
+// A long story's pieces stand whole until it is written, the largest list an export holds at
+// once: a run's bytes and a prepared embed's own values are their writer's (a piece holds no
+// string or list of them), and the fields are ordered so that the piece has no padding but its
+// last few bytes.
 struct BulkInsert {
   ValueMap attributes;  // null values are not stored
   // An embed's entries, put in this order; an embed filled from `prepared` has its own values
