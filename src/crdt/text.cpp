@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "crdt/doc_state.hpp"
+#include "base/freed_memory.hpp"
 #include "base/recent_ring.hpp"
 #include "base/utf16.hpp"
 
@@ -394,7 +395,24 @@ constexpr size_t kReserveSteps = 16;
 // stand whole at the moment the story's units are made room for.
 class BulkSteps {
  public:
-  BulkSteps(uint32_t index, std::span<const BulkInsert> pieces) : index_(index), pieces_(pieces) {}
+  // What the maps' pass reads of an embed piece, taken from it as the splice passes it.
+  struct MapFill {
+    const PreparedEntries* prepared;
+    std::span<Value> own;
+    BulkEntries entries;
+  };
+
+  // `spent`: the pieces are the caller's to drop after the call, unread; a long list's room is
+  // then handed back as the splice passes it, each embed's fill taken to `fills` first.
+  BulkSteps(uint32_t index, std::span<BulkInsert> pieces, std::vector<std::shared_ptr<const char[]>>* held_texts,
+            bool spent)
+      : index_(index), pieces_(pieces), held_(held_texts), spent_(spent && pieces.size() >= kSpentPieces) {
+    if (spent_) {
+      handed_ = reinterpret_cast<std::byte*>(pieces.data());
+      fills.reserve(static_cast<size_t>(
+          std::count_if(pieces.begin(), pieces.end(), [](const BulkInsert& p) { return p.embed; })));
+    }
+  }
   size_t size() const { return pieces_.size() + 1; }
   Step operator[](size_t i) const {
     if (i == 0) return {Kind::retain, index_, {}, nullptr};
@@ -402,15 +420,55 @@ class BulkSteps {
     return p.embed ? Step{Kind::insert_map, 0, {}, &p.attributes_in_use()}
                    : Step{Kind::insert_text, 0, p.text_in_use(), &p.attributes_in_use(), p.units};
   }
+  // The splice is about to store `text`. The pieces' texts lie in the held blocks in piece order,
+  // and a block after a story's first starts with the text first copied into it: a text that
+  // starts the next block still held leaves the one before it with texts stored already, and that
+  // block goes, so that the texts do not stand twice while the story's store fills.
+  void reaching(std::string_view text) {
+    if (held_ == nullptr || text.empty() || next_block_ >= held_->size()) return;
+    if (text.data() != (*held_)[next_block_].get()) return;
+    (*held_)[next_block_ - 1].reset();
+    ++next_block_;
+  }
+  // The splice has passed step `i` and reads it no more. Of spent pieces, an embed's fill is
+  // taken, and what the piece holds let go: an empty piece is all zeros, so its room behind the
+  // splice goes back to the system a stretch at a time, reading as empty pieces until the caller
+  // drops the list (base/freed_memory's hand_back_pages), so that the list does not stand whole
+  // beside the store it is made into.
+  void passed(size_t i) {
+    if (!spent_ || i == 0) return;
+    BulkInsert& p = pieces_[i - 1];
+    if (p.embed) fills.push_back({p.prepared, p.own_values(), std::move(p.entries)});
+    // A story's pieces mostly point at shared attributes and hold none of their own.
+    if (!p.attributes.empty()) p.attributes = ValueMap();
+    p.entries.reset();
+    auto* behind = reinterpret_cast<std::byte*>(pieces_.data() + i);
+    if (static_cast<size_t>(behind - handed_) >= kHandBackStretch)
+      handed_ = hand_back_pages(handed_, static_cast<size_t>(behind - handed_));
+  }
+  bool took_fills() const { return spent_; }
+
+  // The embeds' fills in piece order, when taken (took_fills).
+  std::vector<MapFill> fills;
 
  private:
+  // A list shorter than this holds few whole pages: its room stays to the end of the call.
+  static constexpr size_t kSpentPieces = 8192;
+  static constexpr size_t kHandBackStretch = size_t{256} << 10;
+
   uint32_t index_;
-  std::span<const BulkInsert> pieces_;
+  std::span<BulkInsert> pieces_;
+  std::vector<std::shared_ptr<const char[]>>* held_;
+  // The first block no text stored so far starts.
+  size_t next_block_ = 1;
+  bool spent_;
+  // The end of the room handed back so far.
+  std::byte* handed_ = nullptr;
 };
 
 // `steps` is a span of steps or BulkSteps: anything with size() and [i] giving a Step.
 template <class Steps>
-Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::TypeRef ref, const Steps& steps) {
+Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::TypeRef ref, Steps&& steps) {
   QMD_TRY_ASSIGN(TypeNode * n, detail::writable_node(txn, ref));
   DocState& d = *detail::state_of(txn);
   TextStore& s = *n->text;
@@ -479,9 +537,13 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
         splice.retain(st.length, st.attributes ? d.attributes.intern_patch(*st.attributes) : 0);
         break;
       case Kind::remove: splice.remove(st.length); break;
-      case Kind::insert_text: splice.insert_text(st.text, intern(st.attributes), st.units); break;
+      case Kind::insert_text:
+        if constexpr (std::is_same_v<std::remove_cvref_t<Steps>, BulkSteps>) steps.reaching(st.text);
+        splice.insert_text(st.text, intern(st.attributes), st.units);
+        break;
       case Kind::insert_map: embeds.push_back(splice.insert_map(intern(st.attributes))); break;
     }
+    if constexpr (std::is_same_v<std::remove_cvref_t<Steps>, BulkSteps>) steps.passed(i);
   }
   splice.finish();
   return embeds;
@@ -620,7 +682,8 @@ Status<CrdtError> Text::insert_removed_embed(WriteTxn& txn, uint32_t entries) {
 }
 
 Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces, BulkMemo* memo,
-                                     std::vector<std::shared_ptr<Value[]>>* own_value_blocks) {
+                                     std::vector<std::shared_ptr<Value[]>>* own_value_blocks,
+                                     std::vector<std::shared_ptr<const char[]>>* held_texts, bool spent) {
   // Blocks that another holder shares are not taken: their values are moved as any others.
   bool in_place = own_value_blocks != nullptr && !own_value_blocks->empty();
   for (size_t i = 0; in_place && i < own_value_blocks->size(); ++i)
@@ -634,7 +697,9 @@ Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<Bul
       if (needed > kept.capacity()) kept.reserve(std::max(needed, 2 * kept.capacity()));
     }
   }
-  QMD_TRY_ASSIGN(const std::vector<uint32_t> embeds, apply_steps(txn, ref_, BulkSteps(index, pieces)));
+  BulkSteps steps(index, pieces, held_texts, spent);
+  QMD_TRY_ASSIGN(const std::vector<uint32_t> embeds, apply_steps(txn, ref_, steps));
+  if (held_texts != nullptr) std::vector<std::shared_ptr<const char[]>>().swap(*held_texts);
   // The maps were made by this transaction: nothing else can have written or deleted them.
   DocState& d = *detail::state_of(txn);
   if (in_place) {
@@ -649,16 +714,24 @@ Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<Bul
   if (kept.doc_ != ref_.doc) kept = BulkMemo{};
   kept.doc_ = ref_.doc;
   auto& sets = kept.sets_;
-  for (BulkInsert& p : pieces) {
-    if (p.embed && p.prepared != nullptr) {
-      const auto* known = sets.find_if([&](const auto& held) { return held.first == p.prepared; });
+  const auto fill = [&](const PreparedEntries* prepared, std::span<Value> own, BulkEntries& entries) {
+    if (prepared != nullptr) {
+      const auto* known = sets.find_if([&](const auto& held) { return held.first == prepared; });
       const detail::SharedValues* shared = known != nullptr ? known->second : nullptr;
-      shared = d.fill_prepared_map(embeds[next++], *p.prepared, p.own_values(), shared, in_place);
-      if (known == nullptr && shared != nullptr) sets.keep({p.prepared, shared});
-    } else if (p.embed) {
-      d.fill_new_map(embeds[next++], p.entries);
+      shared = d.fill_prepared_map(embeds[next++], *prepared, own, shared, in_place);
+      if (known == nullptr && shared != nullptr) sets.keep({prepared, shared});
+    } else {
+      d.fill_new_map(embeds[next++], entries);
     }
-    if (p.entries.capacity() != 0) std::vector<std::pair<std::string, Value>>().swap(p.entries);
+    entries.reset();
+  };
+  if (steps.took_fills()) {
+    for (BulkSteps::MapFill& f : steps.fills) fill(f.prepared, f.own, f.entries);
+    return Ok{};
+  }
+  for (BulkInsert& p : pieces) {
+    if (p.embed) fill(p.prepared, p.own_values(), p.entries);
+    p.entries.reset();
   }
   return Ok{};
 }

@@ -113,6 +113,59 @@ struct PreparedEntries {
   std::vector<uint32_t> own;
 };
 
+// An embed's entries as a bulk piece holds them: in a box of their own, none while empty. Most
+// pieces of a long story (its texts, and its paragraph ends filled from prepared entries) hold
+// none, and the list's three words in each of them were a fifth of the largest list an export
+// holds at once. Read as a contiguous list; a writer fills list().
+class BulkEntries {
+ public:
+  using Entry = std::pair<std::string, Value>;
+  using List = std::vector<Entry>;
+
+  BulkEntries() = default;
+  BulkEntries(List list) { *this = std::move(list); }
+  BulkEntries(const BulkEntries& other) : list_(other.list_ ? std::make_unique<List>(*other.list_) : nullptr) {}
+  BulkEntries(BulkEntries&&) noexcept = default;
+  BulkEntries& operator=(const BulkEntries& other) {
+    if (this != &other) list_ = other.list_ ? std::make_unique<List>(*other.list_) : nullptr;
+    return *this;
+  }
+  BulkEntries& operator=(BulkEntries&&) noexcept = default;
+  BulkEntries& operator=(List list) {
+    if (list.empty()) {
+      list_.reset();
+    } else if (list_) {
+      *list_ = std::move(list);
+    } else {
+      list_ = std::make_unique<List>(std::move(list));
+    }
+    return *this;
+  }
+
+  bool empty() const { return !list_ || list_->empty(); }
+  size_t size() const { return list_ ? list_->size() : 0; }
+  Entry* begin() { return list_ ? list_->data() : nullptr; }
+  Entry* end() { return list_ ? list_->data() + list_->size() : nullptr; }
+  const Entry* begin() const { return list_ ? list_->data() : nullptr; }
+  const Entry* end() const { return list_ ? list_->data() + list_->size() : nullptr; }
+  Entry& front() { return list_->front(); }
+  const Entry& front() const { return list_->front(); }
+  Entry& operator[](size_t i) { return (*list_)[i]; }
+  const Entry& operator[](size_t i) const { return (*list_)[i]; }
+  operator std::span<Entry>() { return {begin(), size()}; }
+  operator std::span<const Entry>() const { return {begin(), size()}; }
+  // The list to fill, made when there is none.
+  List& list() {
+    if (!list_) list_ = std::make_unique<List>();
+    return *list_;
+  }
+  // Drops the entries and their room.
+  void reset() { list_.reset(); }
+
+ private:
+  std::unique_ptr<List> list_;
+};
+
 // One piece of a bulk insertion: a run of text, or an embedded map with the entries it is
 // filled with.
 //
@@ -124,7 +177,7 @@ struct BulkInsert {
   ValueMap attributes;  // null values are not stored
   // An embed's entries, put in this order; an embed filled from `prepared` has its own values
   // apart (own_values) and none here.
-  std::vector<std::pair<std::string, Value>> entries;
+  BulkEntries entries;
   // When set, the attributes are this map instead, held by the writer for as long as the piece:
   // the many pieces of a story that carry one map share it rather than each copy it.
   const ValueMap* shared_attributes = nullptr;
@@ -218,6 +271,7 @@ struct BulkInsert {
     return piece;
   }
 };
+static_assert(sizeof(BulkInsert) == 56, "a piece's fields are ordered so that only its last bytes pad it");
 
 // What the bulk insertions of one writer into one document find once for all of them: the
 // document's shared values of each set of prepared entries met (a story's paragraph ends and the
@@ -335,8 +389,15 @@ class Text : public SharedType {
   // `own_value_blocks`, when given, are the blocks that every own value of the pieces lies in
   // (BulkInsert::hold_own_values), held by the caller alone: the call takes them, the document
   // keeps them, and its maps read the values where they lie instead of each taking its own.
+  // `held_texts`, when given, are the blocks the pieces' texts lie in, in piece order, each block
+  // after the first starting with the text first copied into it: the call lets go of the caller's
+  // holds on each as soon as the texts in it are stored (the maps' pass reads none), so that the
+  // texts do not stand twice while the store fills. `spent`: the caller drops the pieces after
+  // the call without reading them; they are then left as empty pieces, a long list's room handed
+  // back to the system as the write passes it, so that it does not stand whole beside the story.
   Status<CrdtError> insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces, BulkMemo* memo = nullptr,
-                                std::vector<std::shared_ptr<Value[]>>* own_value_blocks = nullptr);
+                                std::vector<std::shared_ptr<Value[]>>* own_value_blocks = nullptr,
+                                std::vector<std::shared_ptr<const char[]>>* held_texts = nullptr, bool spent = false);
 
   // Runs of adjacent characters with the same attributes, and embeds, in order.
   std::vector<Chunk> chunks(const Txn& txn) const;

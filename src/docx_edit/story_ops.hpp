@@ -61,7 +61,8 @@ struct FreshStory {
   // The prepared entries the pieces are filled from (BulkInsert::prepared), held here for them.
   std::vector<std::shared_ptr<const crdt::PreparedEntries>> prepared_entries;
   // The bytes of the pieces' held texts (BulkInsert::hold_text), in blocks that never move; a
-  // copy of the story shares them.
+  // copy of the story shares them. The texts lie in them in piece order, and each block after the
+  // first starts with a text: the write lets each block go once past it (crdt::Text::insert_bulk).
   std::vector<std::shared_ptr<const char[]>> held_texts;
   // The own values of the pieces filled from prepared entries (BulkInsert::own_values), in blocks
   // that never move; a copy of the story shares them, and the write takes them (the document

@@ -442,7 +442,7 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
       if (piece.embed && piece.prepared != nullptr && drops_identity_entry(piece, prepared_facts)) piece.materialize();
       if (piece.embed && piece.prepared == nullptr && !piece.entries.empty() && piece.entries.front().second.is_string() &&
           piece.entries.front().second.as_string() == kPilcrowKind) {
-        std::erase_if(piece.entries, [](const auto& e) { return !keep_identity_attribute(e.first, e.second); });
+        std::erase_if(piece.entries.list(), [](const auto& e) { return !keep_identity_attribute(e.first, e.second); });
       }
       const crdt::ValueMap& attributes = piece.attributes_in_use();
       const bool shared = piece.shared_attributes != nullptr;
@@ -458,11 +458,14 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
     }
     const uint32_t before = text.len(txn);
     // The story's blocks of own values go to the document, which reads them in place.
-    if (!text.insert_bulk(txn, 0, story.pieces, &memo, &story.held_own_values).ok())
+    // And the blocks of its texts go once the store holds them.
+    if (!text.insert_bulk(txn, 0, story.pieces, &memo, &story.held_own_values, &story.held_texts, true).ok())
       return make_err(DocumentEditError{IndexOutsideStory{0, before}});
     if (!text.record_formatting_items(txn, names.setting()).ok()) {
       return make_err(DocumentEditError{IndexOutsideStory{0, text.len(txn)}});
     }
+    // The pieces are spent: they go before the story's comments are written.
+    std::vector<crdt::BulkInsert>().swap(story.pieces);
   }
   for (story_op::AddComment& comment : story.comments) {
     QMD_TRY(add_anchored_comment(text, story.story_id, txn, std::move(comment)));
