@@ -166,7 +166,10 @@ void RenderState::accept_written() {
   accepted = written();
   // Large enough that the pieces are few, small beside a long text.
   constexpr size_t kPieceBytes = size_t{1} << 18;
-  constexpr size_t kPieceRoom = kPieceBytes + kPieceBytes / 4;
+  // A piece is set aside at the first block's end past kPieceBytes, so it overruns by one block:
+  // room for a piece and a thirty-second holds most pieces with little spare room.
+  constexpr size_t kPieceSlack = kPieceBytes / 32;
+  constexpr size_t kPieceRoom = kPieceBytes + kPieceSlack;
   if (out.size() < kPieceBytes) {
     // A text long enough to need pieces takes its first piece's room while little of it is
     // written, so that the piece is moved aside as the later ones are.
@@ -174,11 +177,10 @@ void RenderState::accept_written() {
     return;
   }
   set_aside_bytes += out.size();
-  // A piece is moved aside whole when little of its room is spare, and the next one starts with
-  // room for a piece and a quarter, which most pieces then fill without growing. Only a buffer
-  // that a long block made grow by doubling is copied at its size instead, so that no piece holds
-  // up to its size again in spare room.
-  if (out.capacity() - out.size() <= out.size() / 4) {
+  // A piece is moved aside whole when it kept within its room, so its spare room is at most the
+  // slack. One that a long block made grow by doubling is copied at its size instead, so that no
+  // piece held to the walk's end keeps up to its size again in spare room.
+  if (out.capacity() - out.size() <= kPieceSlack) {
     set_aside.push_back(std::move(out));
   } else {
     set_aside.emplace_back(out);
