@@ -114,6 +114,20 @@ class RunStarts {
 };
 
 // Where an item ends, summed in 64 bits and kept within the 32-bit positions.
+// A visible text joins the run before it when the two are one stretch of the same tracking, so
+// that a paragraph's runs stay as few as its formatting allows; gives the text offset after it.
+uint32_t add_text_run(std::vector<ProjectedRun>& runs, size_t first, uint32_t text_offset, const edit::StorySegment& s,
+                      bool tracked) {
+  ProjectedRun* last = runs.size() > first ? &runs.back() : nullptr;
+  if (last != nullptr && !last->embed && last->tracked == tracked &&
+      uint64_t{last->text_offset} + last->length == text_offset && uint64_t{last->position} + last->length == s.offset) {
+    last->length += s.length;
+  } else {
+    runs.push_back(ProjectedRun{text_offset, s.offset, s.length, tracked, false});
+  }
+  return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{text_offset} + s.length, UINT32_MAX));
+}
+
 uint32_t segment_end(const edit::StorySegment& s) {
   return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{s.offset} + s.length, UINT32_MAX));
 }
@@ -290,14 +304,7 @@ class ProjectionBuilder {
     }
     if (hidden) return true;
     if (!s.text.empty()) current_->has_visible_text = true;
-    ProjectedRun* last = runs_.size() > first_runs_.back() ? &runs_.back() : nullptr;
-    if (last != nullptr && !last->embed && last->tracked == is_tracked &&
-        uint64_t{last->text_offset} + last->length == text_offset_ && uint64_t{last->position} + last->length == s.offset) {
-      last->length += s.length;
-    } else {
-      runs_.push_back(ProjectedRun{text_offset_, s.offset, s.length, is_tracked, false});
-    }
-    text_offset_ = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{text_offset_} + s.length, UINT32_MAX));
+    text_offset_ = add_text_run(runs_, first_runs_.back(), text_offset_, s, is_tracked);
     return true;
   }
 
@@ -450,14 +457,7 @@ bool project_paragraph_runs(std::span<const edit::StorySegment> own, ProjectionV
       continue;
     }
     if (!s.text.empty()) visible = true;
-    ProjectedRun* last = runs.empty() ? nullptr : &runs.back();
-    if (last != nullptr && !last->embed && last->tracked == is_tracked &&
-        uint64_t{last->text_offset} + last->length == text_offset && uint64_t{last->position} + last->length == s.offset) {
-      last->length += s.length;
-    } else {
-      runs.push_back(ProjectedRun{text_offset, s.offset, s.length, is_tracked, false});
-    }
-    text_offset = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{text_offset} + s.length, UINT32_MAX));
+    text_offset = add_text_run(runs, 0, text_offset, s, is_tracked);
   }
   return visible;
 }

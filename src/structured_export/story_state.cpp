@@ -56,6 +56,20 @@ std::optional<std::string> embed_kind_at(const Segments& items, const crdt::Txn&
 
 bool is_break_kind(const std::optional<std::string>& kind) { return kind == "pageBreak" || kind == "columnBreak"; }
 
+// The ids an item past a cut would have claimed: a paragraph mark its paragraph's, an embed its
+// block's, its story's and a table's key.
+void note_unread_ids(StoryState& state, const crdt::ValueMap& payload, bool mark) {
+  if (mark) {
+    if (auto id = text_of(payload, "paraId")) state.unread_ids.insert(std::move(*id));
+    return;
+  }
+  if (auto id = text_of(payload, "blockId")) state.unread_ids.insert(std::move(*id));
+  if (auto story = text_of(payload, "story")) state.unread_ids.insert(std::move(*story));
+  if (text_of(payload, "_kind") == "table") {
+    if (auto key = table_key_of(payload)) state.unread_ids.insert(std::move(*key));
+  }
+}
+
 // Where reading stops within the limit, and the ids of everything beyond it.
 void record_unread(StoryState& state, const Segments& items, const crdt::Txn& txn, uint32_t limit) {
   const auto& paragraphs = state.accepted->paragraphs;
@@ -71,16 +85,7 @@ void record_unread(StoryState& state, const Segments& items, const crdt::Txn& tx
   state.read_end = read_end;
   for (; it != items.end(); ++it) {
     if (it->kind == edit::StorySegment::Kind::text) continue;
-    const crdt::ValueMap payload = payload_of(*it, txn);
-    if (it->kind == edit::StorySegment::Kind::pilcrow) {
-      if (auto id = text_of(payload, "paraId")) state.unread_ids.insert(std::move(*id));
-      continue;
-    }
-    if (auto id = text_of(payload, "blockId")) state.unread_ids.insert(std::move(*id));
-    if (auto story = text_of(payload, "story")) state.unread_ids.insert(std::move(*story));
-    if (text_of(payload, "_kind") == "table") {
-      if (auto key = table_key_of(payload)) state.unread_ids.insert(std::move(*key));
-    }
+    note_unread_ids(state, payload_of(*it, txn), it->kind == edit::StorySegment::Kind::pilcrow);
   }
 }
 
@@ -104,15 +109,7 @@ void record_unread_streamed(StoryState& state, const crdt::Text& text, const crd
       }
       extending = false;
     }
-    if (mark) {
-      if (auto id = text_of(payload, "paraId")) state.unread_ids.insert(std::move(*id));
-      return;
-    }
-    if (auto id = text_of(payload, "blockId")) state.unread_ids.insert(std::move(*id));
-    if (auto story = text_of(payload, "story")) state.unread_ids.insert(std::move(*story));
-    if (text_of(payload, "_kind") == "table") {
-      if (auto key = table_key_of(payload)) state.unread_ids.insert(std::move(*key));
-    }
+    note_unread_ids(state, payload, mark);
   });
   state.read_end = read_end;
 }
@@ -383,9 +380,9 @@ StoryState* open_story_in(WalkContext& ctx, StoryOpening&& opening, std::unique_
     // Its walk reads each mark's entries as it reaches the paragraph, one paragraph's at a time,
     // where a long story's marks held whole were a large share of what the walk held.
     // The body's embeds were counted by the section scan, in this document as it stands.
-    const size_t room = opening.scratch == nullptr && opening.story_id == "body" ? ctx.body_embeds : 0;
+    const size_t embeds_room = opening.scratch == nullptr && opening.story_id == "body" ? ctx.body_embeds : 0;
     auto projection = streamed ? streamed_story_projection(txn, opening.story_id, *text, view, limit, MarkEntries::left,
-                                                           room)
+                                                           embeds_room)
                                : story_projection(document.doc, txn, opening.story_id, view, limit, &*read,
                                                   MarkEntries::left);
     if (!projection) return nullptr;
