@@ -113,11 +113,10 @@ class RunStarts {
   size_t size_ = 0;
 };
 
-// Where an item ends, summed in 64 bits and kept within the 32-bit positions.
 // A visible text joins the run before it when the two are one stretch of the same tracking, so
 // that a paragraph's runs stay as few as its formatting allows; gives the text offset after it.
-uint32_t add_text_run(std::vector<ProjectedRun>& runs, size_t first, uint32_t text_offset, const edit::StorySegment& s,
-                      bool tracked) {
+[[gnu::always_inline]] inline uint32_t add_text_run(std::vector<ProjectedRun>& runs, size_t first, uint32_t text_offset,
+                                                    const edit::StorySegment& s, bool tracked) {
   ProjectedRun* last = runs.size() > first ? &runs.back() : nullptr;
   if (last != nullptr && !last->embed && last->tracked == tracked &&
       uint64_t{last->text_offset} + last->length == text_offset && uint64_t{last->position} + last->length == s.offset) {
@@ -128,6 +127,7 @@ uint32_t add_text_run(std::vector<ProjectedRun>& runs, size_t first, uint32_t te
   return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{text_offset} + s.length, UINT32_MAX));
 }
 
+// Where an item ends, summed in 64 bits and kept within the 32-bit positions.
 uint32_t segment_end(const edit::StorySegment& s) {
   return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{s.offset} + s.length, UINT32_MAX));
 }
