@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "crdt/doc_state.hpp"
-#include "base/freed_memory.hpp"
 #include "base/recent_ring.hpp"
 #include "base/utf16.hpp"
 
@@ -395,24 +394,9 @@ constexpr size_t kReserveSteps = 16;
 // stand whole at the moment the story's units are made room for.
 class BulkSteps {
  public:
-  // What the maps' pass reads of an embed piece, taken from it as the splice passes it.
-  struct MapFill {
-    const PreparedEntries* prepared;
-    std::span<Value> own;
-    BulkEntries entries;
-  };
-
-  // `spent`: the pieces are the caller's to drop after the call, unread; a long list's room is
-  // then handed back as the splice passes it, each embed's fill taken to `fills` first.
-  BulkSteps(uint32_t index, std::span<BulkInsert> pieces, std::vector<std::shared_ptr<const char[]>>* held_texts,
-            bool spent)
-      : index_(index), pieces_(pieces), held_(held_texts), spent_(spent && pieces.size() >= kSpentPieces) {
-    if (spent_) {
-      handed_ = reinterpret_cast<std::byte*>(pieces.data());
-      fills.reserve(static_cast<size_t>(
-          std::count_if(pieces.begin(), pieces.end(), [](const BulkInsert& p) { return p.embed; })));
-    }
-  }
+  BulkSteps(uint32_t index, std::span<const BulkInsert> pieces,
+            std::vector<std::shared_ptr<const char[]>>* held_texts = nullptr)
+      : index_(index), pieces_(pieces), held_(held_texts) {}
   size_t size() const { return pieces_.size() + 1; }
   Step operator[](size_t i) const {
     if (i == 0) return {Kind::retain, index_, {}, nullptr};
@@ -430,40 +414,13 @@ class BulkSteps {
     (*held_)[next_block_ - 1].reset();
     ++next_block_;
   }
-  // The splice has passed step `i` and reads it no more. Of spent pieces, an embed's fill is
-  // taken, and what the piece holds let go: an empty piece is all zeros, so its room behind the
-  // splice goes back to the system a stretch at a time, reading as empty pieces until the caller
-  // drops the list (base/freed_memory's hand_back_pages), so that the list does not stand whole
-  // beside the store it is made into.
-  void passed(size_t i) {
-    if (!spent_ || i == 0) return;
-    BulkInsert& p = pieces_[i - 1];
-    if (p.embed) fills.push_back({p.prepared, p.own_values(), std::move(p.entries)});
-    // A story's pieces mostly point at shared attributes and hold none of their own.
-    if (!p.attributes.empty()) p.attributes = ValueMap();
-    p.entries.reset();
-    auto* behind = reinterpret_cast<std::byte*>(pieces_.data() + i);
-    if (static_cast<size_t>(behind - handed_) >= kHandBackStretch)
-      handed_ = hand_back_pages(handed_, static_cast<size_t>(behind - handed_));
-  }
-  bool took_fills() const { return spent_; }
-
-  // The embeds' fills in piece order, when taken (took_fills).
-  std::vector<MapFill> fills;
 
  private:
-  // A list shorter than this holds few whole pages: its room stays to the end of the call.
-  static constexpr size_t kSpentPieces = 8192;
-  static constexpr size_t kHandBackStretch = size_t{256} << 10;
-
   uint32_t index_;
-  std::span<BulkInsert> pieces_;
+  std::span<const BulkInsert> pieces_;
   std::vector<std::shared_ptr<const char[]>>* held_;
   // The first block no text stored so far starts.
   size_t next_block_ = 1;
-  bool spent_;
-  // The end of the room handed back so far.
-  std::byte* handed_ = nullptr;
 };
 
 // `steps` is a span of steps or BulkSteps: anything with size() and [i] giving a Step.
@@ -543,7 +500,6 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
         break;
       case Kind::insert_map: embeds.push_back(splice.insert_map(intern(st.attributes))); break;
     }
-    if constexpr (std::is_same_v<std::remove_cvref_t<Steps>, BulkSteps>) steps.passed(i);
   }
   splice.finish();
   return embeds;
@@ -683,7 +639,7 @@ Status<CrdtError> Text::insert_removed_embed(WriteTxn& txn, uint32_t entries) {
 
 Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces, BulkMemo* memo,
                                      std::vector<std::shared_ptr<Value[]>>* own_value_blocks,
-                                     std::vector<std::shared_ptr<const char[]>>* held_texts, bool spent) {
+                                     std::vector<std::shared_ptr<const char[]>>* held_texts) {
   // Blocks that another holder shares are not taken: their values are moved as any others.
   bool in_place = own_value_blocks != nullptr && !own_value_blocks->empty();
   for (size_t i = 0; in_place && i < own_value_blocks->size(); ++i)
@@ -697,8 +653,7 @@ Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<Bul
       if (needed > kept.capacity()) kept.reserve(std::max(needed, 2 * kept.capacity()));
     }
   }
-  BulkSteps steps(index, pieces, held_texts, spent);
-  QMD_TRY_ASSIGN(const std::vector<uint32_t> embeds, apply_steps(txn, ref_, steps));
+  QMD_TRY_ASSIGN(const std::vector<uint32_t> embeds, apply_steps(txn, ref_, BulkSteps(index, pieces, held_texts)));
   if (held_texts != nullptr) std::vector<std::shared_ptr<const char[]>>().swap(*held_texts);
   // The maps were made by this transaction: nothing else can have written or deleted them.
   DocState& d = *detail::state_of(txn);
@@ -714,23 +669,15 @@ Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<Bul
   if (kept.doc_ != ref_.doc) kept = BulkMemo{};
   kept.doc_ = ref_.doc;
   auto& sets = kept.sets_;
-  const auto fill = [&](const PreparedEntries* prepared, std::span<Value> own, BulkEntries& entries) {
-    if (prepared != nullptr) {
-      const auto* known = sets.find_if([&](const auto& held) { return held.first == prepared; });
-      const detail::SharedValues* shared = known != nullptr ? known->second : nullptr;
-      shared = d.fill_prepared_map(embeds[next++], *prepared, own, shared, in_place);
-      if (known == nullptr && shared != nullptr) sets.keep({prepared, shared});
-    } else {
-      d.fill_new_map(embeds[next++], entries);
-    }
-    entries.reset();
-  };
-  if (steps.took_fills()) {
-    for (BulkSteps::MapFill& f : steps.fills) fill(f.prepared, f.own, f.entries);
-    return Ok{};
-  }
   for (BulkInsert& p : pieces) {
-    if (p.embed) fill(p.prepared, p.own_values(), p.entries);
+    if (p.embed && p.prepared != nullptr) {
+      const auto* known = sets.find_if([&](const auto& held) { return held.first == p.prepared; });
+      const detail::SharedValues* shared = known != nullptr ? known->second : nullptr;
+      shared = d.fill_prepared_map(embeds[next++], *p.prepared, p.own_values(), shared, in_place);
+      if (known == nullptr && shared != nullptr) sets.keep({p.prepared, shared});
+    } else if (p.embed) {
+      d.fill_new_map(embeds[next++], p.entries);
+    }
     p.entries.reset();
   }
   return Ok{};

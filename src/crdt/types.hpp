@@ -392,12 +392,10 @@ class Text : public SharedType {
   // `held_texts`, when given, are the blocks the pieces' texts lie in, in piece order, each block
   // after the first starting with the text first copied into it: the call lets go of the caller's
   // holds on each as soon as the texts in it are stored (the maps' pass reads none), so that the
-  // texts do not stand twice while the store fills. `spent`: the caller drops the pieces after
-  // the call without reading them; they are then left as empty pieces, a long list's room handed
-  // back to the system as the write passes it, so that it does not stand whole beside the story.
+  // texts do not stand twice while the store fills.
   Status<CrdtError> insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces, BulkMemo* memo = nullptr,
                                 std::vector<std::shared_ptr<Value[]>>* own_value_blocks = nullptr,
-                                std::vector<std::shared_ptr<const char[]>>* held_texts = nullptr, bool spent = false);
+                                std::vector<std::shared_ptr<const char[]>>* held_texts = nullptr);
 
   // Runs of adjacent characters with the same attributes, and embeds, in order.
   std::vector<Chunk> chunks(const Txn& txn) const;

@@ -459,7 +459,7 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
     const uint32_t before = text.len(txn);
     // The story's blocks of own values go to the document, which reads them in place.
     // And the blocks of its texts go once the store holds them.
-    if (!text.insert_bulk(txn, 0, story.pieces, &memo, &story.held_own_values, &story.held_texts, true).ok())
+    if (!text.insert_bulk(txn, 0, story.pieces, &memo, &story.held_own_values, &story.held_texts).ok())
       return make_err(DocumentEditError{IndexOutsideStory{0, before}});
     if (!text.record_formatting_items(txn, names.setting()).ok()) {
       return make_err(DocumentEditError{IndexOutsideStory{0, text.len(txn)}});

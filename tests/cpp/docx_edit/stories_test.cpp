@@ -457,70 +457,56 @@ TEST(Stories, AFreshStoryIsWrittenAsItsOperationsWould) {
 
 // A story whose texts lie in blocks it alone holds, the first block also holding a text before
 // the story's own (a table's cells share theirs), is written as its operations would write it
-// while the write lets each block go once past it, and, for a story long enough, hands the room
-// of the pieces it passed back (under ASan a block let go too early is read after it is freed);
-// an embed's entries changed through a copy of the story stay as they were in the story.
+// while the write lets each block go once past it (under ASan a block let go too early is read
+// after it is freed); an embed's entries changed through a copy of the story stay as they were.
 TEST(Stories, AStoryWrittenFromItsHeldBlocksEndsAsItsOperationsAndItsCopiesKeepTheirOwn) {
-  std::vector<std::vector<std::string>> long_story(40);
-  for (size_t b = 0; b < long_story.size(); ++b) {
-    for (size_t t = 0; t < 300; ++t) long_story[b].push_back("w" + std::to_string(b * 300 + t) + (t % 7 == 0 ? "\xC3\xA9" : ""));
+  std::vector<std::shared_ptr<const char[]>> blocks;
+  std::vector<std::string_view> texts;
+  const std::vector<std::vector<std::string>> laid = {{"before", "ab", "c\xC3\xA9"}, {"de", "f"}, {"ghi"}};
+  for (const auto& block_texts : laid) {
+    size_t size = 0;
+    for (const std::string& t : block_texts) size += t.size();
+    auto block = std::make_shared_for_overwrite<char[]>(size);
+    char* next = block.get();
+    for (const std::string& t : block_texts) {
+      std::memcpy(next, t.data(), t.size());
+      texts.emplace_back(next, t.size());
+      next += t.size();
+    }
+    blocks.push_back(std::move(block));
   }
-  const std::vector<std::vector<std::vector<std::string>>> layouts = {
-      {{"before", "ab", "c\xC3\xA9"}, {"de", "f"}, {"ghi"}}, long_story};
-  for (size_t l = 0; l < layouts.size(); ++l) {
-    SCOPED_TRACE(l);
-    std::vector<std::shared_ptr<const char[]>> blocks;
-    std::vector<std::string_view> texts;
-    for (const auto& block_texts : layouts[l]) {
-      size_t size = 0;
-      for (const std::string& t : block_texts) size += t.size();
-      auto block = std::make_shared_for_overwrite<char[]>(size);
-      char* next = block.get();
-      for (const std::string& t : block_texts) {
-        std::memcpy(next, t.data(), t.size());
-        texts.emplace_back(next, t.size());
-        next += t.size();
-      }
-      blocks.push_back(std::move(block));
-    }
-    auto pilcrow = [](size_t t) {
-      return crdt::BulkInsert::map(t % 4 == 0 ? ValueMap{{"ins", nullptr}} : ValueMap{},
-                                   {{"_kind", Value("pilcrow")}, {"paraId", Value(std::to_string(t))},
-                                    {"pStyle", Value("Quote")}});
-    };
-    FreshStory story{"body", {}, true, {}};
-    story.held_texts = blocks;
-    // Every text but the first block's first, which is not the story's.
-    for (size_t t = 1; t < texts.size(); ++t) {
-      ValueMap attributes;
-      if (t % 3 == 0) attributes.put("bold", true);
-      if (t % 5 == 0) attributes.put("i", t % 2 == 0);
-      story.pieces.push_back(crdt::BulkInsert::run(texts[t], std::move(attributes)));
-      if (t % 2 == 0) story.pieces.push_back(pilcrow(t));
-    }
-    blocks.clear();
-    const std::vector<StoryOp> expected = fresh_story_operations(story);
-    FreshStory copy = story;
-    const size_t embed = 2;
-    ASSERT_TRUE(copy.pieces[embed].embed);
-    copy.pieces[embed].entries.list()[2].second = Value("Changed");
-    copy.pieces[embed].entries.list().pop_back();
-    EXPECT_EQ(story.pieces[embed].entries.size(), 3u);
-    EXPECT_EQ(story.pieces[embed].entries[2].second, Value("Quote"));
-    // The story alone holds its blocks now.
-    copy = FreshStory{};
+  auto pilcrow = [] {
+    return crdt::BulkInsert::map({}, {{"_kind", Value("pilcrow")}, {"paraId", Value("1")}, {"pStyle", Value("Quote")}});
+  };
+  FreshStory story{"body", {}, true, {}};
+  story.held_texts = blocks;
+  // Every text but the first block's first, which is not the story's.
+  for (size_t t = 1; t < texts.size(); ++t) {
+    story.pieces.push_back(crdt::BulkInsert::run(texts[t], t % 2 == 0 ? ValueMap{{"bold", true}} : ValueMap{}));
+    if (t == 2 || t == 4) story.pieces.push_back(pilcrow());
+  }
+  blocks.clear();
+  const std::vector<StoryOp> expected = fresh_story_operations(story);
+  FreshStory copy = story;
+  const size_t embed = 2;
+  ASSERT_TRUE(copy.pieces[embed].embed);
+  copy.pieces[embed].entries.list()[2].second = Value("Changed");
+  copy.pieces[embed].entries.list().pop_back();
+  EXPECT_EQ(story.pieces[embed].entries.size(), 3u);
+  EXPECT_EQ(story.pieces[embed].entries[2].second, Value("Quote"));
+  // The story alone holds its blocks now.
+  copy = FreshStory{};
 
-    auto fresh = doc_with({"body"});
-    auto by_ops = doc_with({"body"});
-    std::vector<StoryWrite> writes{{"body", expected}};
-    ASSERT_EQ(failure(apply_story_ops(*by_ops, std::move(writes), EditOrigin::Local)), "ok");
-    std::vector<FreshStory> stories;
-    stories.push_back(std::move(story));
-    ASSERT_EQ(failure(apply_fresh_stories(*fresh, std::move(stories), EditOrigin::Local)), "ok");
-    const std::string_view roots[] = {kStoriesRoot, kCommentsRoot};
-    EXPECT_EQ(qmd::testing::crdt_state(fresh->doc(), roots), qmd::testing::crdt_state(by_ops->doc(), roots));
-    EXPECT_EQ(qmd::testing::next_item_clock(fresh->doc()), qmd::testing::next_item_clock(by_ops->doc()));
-  }
+  auto fresh = doc_with({"body"});
+  auto by_ops = doc_with({"body"});
+  std::vector<StoryWrite> writes{{"body", expected}};
+  ASSERT_EQ(failure(apply_story_ops(*by_ops, std::move(writes), EditOrigin::Local)), "ok");
+  std::vector<FreshStory> stories;
+  stories.push_back(std::move(story));
+  ASSERT_EQ(failure(apply_fresh_stories(*fresh, std::move(stories), EditOrigin::Local)), "ok");
+  const std::string_view roots[] = {kStoriesRoot, kCommentsRoot};
+  EXPECT_EQ(qmd::testing::crdt_state(fresh->doc(), roots), qmd::testing::crdt_state(by_ops->doc(), roots));
+  EXPECT_EQ(qmd::testing::next_item_clock(fresh->doc()), qmd::testing::next_item_clock(by_ops->doc()));
 }
 
 // Paragraph ends filled from prepared entries are written as the same ends written as operations:
