@@ -750,8 +750,8 @@ structured::Anchor field_result_anchor(const StoryState& state, uint64_t opener,
   if (const auto it = state.field_result_anchors.find({opener, ordinal}); it != state.field_result_anchors.end()) {
     return it->second;
   }
-  const auto& paragraphs = state.accepted->paragraphs;
-  return paragraph_anchor(state, opener < paragraphs.size() ? std::string_view(paragraphs[opener].paragraph_id) : "");
+  const auto found = state.field_result_openers.find(opener);
+  return paragraph_anchor(state, found != state.field_result_openers.end() ? std::string_view(found->second) : "");
 }
 
 }  // namespace qmd::structured_export
