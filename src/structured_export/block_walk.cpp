@@ -52,7 +52,8 @@ template <typename After>
 std::string_view paragraph_id_near(const StoryState& state, uint32_t position, After after) {
   const auto& paragraphs = state.accepted->paragraphs;
   if (paragraphs.empty()) return {};
-  const auto it = std::partition_point(paragraphs.begin() + static_cast<ptrdiff_t>(paragraphs.first_held()), paragraphs.end(),
+  const auto held = paragraphs.begin() + static_cast<ptrdiff_t>(paragraphs.first_held());
+  const auto it = std::partition_point(held, paragraphs.end(),
                                        [&](const ParagraphProjection& p) { return !after(p, position); });
   return it == paragraphs.end() ? paragraphs.back().paragraph_id : it->paragraph_id;
 }

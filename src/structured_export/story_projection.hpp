@@ -103,12 +103,29 @@ class ParagraphList {
 
     reference operator*() const { return (*list_)[at_]; }
     pointer operator->() const { return &(*list_)[at_]; }
-    reference operator[](difference_type n) const { return (*list_)[static_cast<size_t>(static_cast<difference_type>(at_) + n)]; }
-    Iterator& operator++() { ++at_; return *this; }
-    Iterator operator++(int) { Iterator was = *this; ++at_; return was; }
-    Iterator& operator--() { --at_; return *this; }
-    Iterator operator--(int) { Iterator was = *this; --at_; return was; }
-    Iterator& operator+=(difference_type n) { at_ = static_cast<size_t>(static_cast<difference_type>(at_) + n); return *this; }
+    reference operator[](difference_type n) const { return *(*this + n); }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator was = *this;
+      ++at_;
+      return was;
+    }
+    Iterator& operator--() {
+      --at_;
+      return *this;
+    }
+    Iterator operator--(int) {
+      Iterator was = *this;
+      --at_;
+      return was;
+    }
+    Iterator& operator+=(difference_type n) {
+      at_ = static_cast<size_t>(static_cast<difference_type>(at_) + n);
+      return *this;
+    }
     Iterator& operator-=(difference_type n) { return *this += -n; }
     friend Iterator operator+(Iterator it, difference_type n) { return it += n; }
     friend Iterator operator+(difference_type n, Iterator it) { return it += n; }
@@ -143,7 +160,8 @@ class ParagraphList {
   // each block after it at what is left of `n`, else whole.
   void reserve(size_t n);
   ParagraphProjection& emplace_back();
-  // Those from `n` on go; the room of the blocks before them stays.
+  // Those from `n` on go; the room of the blocks before them stays. Below the paragraphs let go,
+  // the list is emptied.
   void truncate(size_t n);
   void clear() { truncate(0); }
   // Lets go of every block wholly before paragraph `i`.
