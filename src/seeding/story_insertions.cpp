@@ -610,7 +610,7 @@ class InsertionBuilder {
   }
 
   // What add gives the pilcrow embed of no marks and no attributes holding `ready`, without the
-  // segment; the pilcrow's run records and identity are taken.
+  // segment; the pilcrow's identity is taken.
   Status<std::string> add_pilcrow(ReadyPilcrow& ready) {
     if constexpr (Sink::kKindFirst) {
       // add_embed's road for prepared entries, without a kind, payload and attributes to take.
@@ -695,7 +695,7 @@ class InsertionBuilder {
     collect_object_fonts(attributes);
     QMD_TRY(flush());
     if constexpr (Sink::kKindFirst) {
-      // Found before the own values are taken from the pilcrow, which then holds no run records.
+      // Found before the own values are taken from the pilcrow.
       const std::shared_ptr<const crdt::PreparedEntries>* prepared =
           ready != nullptr && std::string_view(kind) == "pilcrow" ? &prepared_of(*ready) : nullptr;
       if (prepared != nullptr && *prepared != nullptr) {

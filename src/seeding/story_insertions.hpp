@@ -164,8 +164,8 @@ class FreshStoryBuilder {
   // stays where it lies until the content is finished.
   Status<std::string> add_text(std::string_view text, const std::shared_ptr<const AttributeShape>& shape,
                                uint32_t units, bool measured);
-  // What add gives a list of one pilcrow of no marks and no attributes made ready; its run
-  // records and identity are taken, the rest left for the next pilcrow to reuse.
+  // What add gives a list of one pilcrow of no marks and no attributes made ready; its identity
+  // is taken, the rest left for the next pilcrow to reuse.
   Status<std::string> add_pilcrow(ReadyPilcrow& pilcrow);
   // The pieces made so far, and room for `n` of them in all (none below the room there is).
   size_t pieces() const;
