@@ -86,13 +86,18 @@ struct TextStore {
   // that was not well-formed was stored): a read of a text that holds none has nothing to mend.
   bool holds_halves = false;
 
-  // Live units before each piece, right for the first `positions_valid` pieces. An edit
-  // spoils it only from the first piece it replaced, so work at the end keeps it.
-  std::vector<uint32_t> live_before;
-  size_t positions_valid = 0;
-  // (clock, piece) sorted by clock, rebuilt when asked after an edit.
-  std::vector<std::pair<uint64_t, uint32_t>> by_clock;
-  bool clocks_valid = false;
+  // The indexes of the piece list, made at the first lookup: a story written and read whole (a
+  // table cell's, an export's) never asks one, and a document holds thousands of such stories.
+  struct Index {
+    // Live units before each piece, right for the first `positions_valid` pieces. An edit
+    // spoils it only from the first piece it replaced, so work at the end keeps it.
+    std::vector<uint32_t> live_before;
+    size_t positions_valid = 0;
+    // The pieces sorted by their clocks, rebuilt when asked after an edit.
+    std::vector<uint32_t> by_clock;
+    bool clocks_valid = false;
+  };
+  std::unique_ptr<Index> index;
 
   UnitRef unit(uint32_t live_index);  // live_index < live_len
   uint32_t position_of(uint32_t piece);
@@ -103,7 +108,11 @@ struct TextStore {
   // The whole list replaced by `with`.
   void replace_all(std::vector<Piece>&& with);
   void clear();
+
+ private:
+  Index& made_index();
 };
+static_assert(sizeof(TextStore) == 72);
 
 enum class TypeKind : uint8_t { map, text };
 
