@@ -248,9 +248,21 @@ class EntryTable {
   template <class F>
   void for_each(F&& f) const {
     if (const Packed* p = packed()) {
-      const std::vector<std::string>& keys = p->keys()->keys;
+      // The head and the lists it reads taken once for all the entries (the visitor could write
+      // anywhere, for all the compiler knows): a reader of marks visits every paragraph end.
+      const SharedValues* shared = p->shared();
+      const std::vector<std::string>& key_list = shared != nullptr ? shared->keys->keys : p->keys()->keys;
+      const std::string* keys = key_list.data();
+      const size_t size = key_list.size();
+      const uint32_t* slots = shared != nullptr ? shared->slots.data() : nullptr;
+      const Value* shared_values = shared != nullptr ? shared->values.data() : nullptr;
+      const Value* own = p->values();
       const uint64_t first = p->first_clock;
-      for (uint32_t i = 0; i < keys.size(); ++i) f(keys[i], Slot{first + i, p->value(i), kNone});
+      for (size_t i = 0; i < size; ++i) {
+        const Value* value = &own[i];
+        if (slots != nullptr) value = slots[i] == kNone ? &shared_values[i] : &own[slots[i]];
+        f(keys[i], Slot{first + i, value, kNone});
+      }
       return;
     }
     const Loose* l = loose();
