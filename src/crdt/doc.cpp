@@ -17,18 +17,15 @@ std::atomic<uint64_t> g_doc_serial{1};
 
 uint32_t DocState::new_nested(TypeKind kind, uint32_t parent, uint64_t item_clock, std::string name) {
   const auto index = static_cast<uint32_t>(types.size());
+  // Room first, so that the name goes in without failing once the type is made.
+  if (!name.empty()) make_room_for_name();
   TypeNode& node = types.emplace_back();
   node.kind = kind;
   node.parent = parent;
   node.item_clock = item_clock;
-  if (!name.empty()) node.name = std::make_unique<std::string>(std::move(name));
+  if (!name.empty()) names.emplace_back(index, std::move(name));
   if (kind == TypeKind::text) node.text = std::make_unique<TextStore>();
-  if (nested_by_clock.empty() || nested_by_clock.back().first < item_clock) {
-    nested_by_clock.emplace_back(item_clock, index);
-  } else {
-    auto at = std::lower_bound(nested_by_clock.begin(), nested_by_clock.end(), std::pair{item_clock, index});
-    nested_by_clock.insert(at, {item_clock, index});
-  }
+  assert(index == 0 || types[index - 1].item_clock <= item_clock);
   return index;
 }
 
@@ -58,6 +55,16 @@ void DocState::delete_type(uint32_t type) {
   }
 }
 
+void DocState::make_room_for_name() {
+  if (names.size() == names.capacity()) names.reserve(std::max<size_t>(8, 2 * names.capacity()));
+}
+
+const std::string* DocState::name_of(uint32_t type) const {
+  auto it = std::lower_bound(names.begin(), names.end(), type,
+                             [](const std::pair<uint32_t, std::string>& e, uint32_t t) { return e.first < t; });
+  return it != names.end() && it->first == type ? &it->second : nullptr;
+}
+
 std::optional<uint32_t> DocState::text_of_clock(uint64_t clock) const {
   auto it = std::upper_bound(unit_ranges.begin(), unit_ranges.end(), clock,
                              [](uint64_t c, const UnitRange& r) { return c < r.clock; });
@@ -68,24 +75,36 @@ std::optional<uint32_t> DocState::text_of_clock(uint64_t clock) const {
 }
 
 std::optional<uint32_t> DocState::nested_of_clock(uint64_t clock) const {
-  auto it = std::lower_bound(nested_by_clock.begin(), nested_by_clock.end(), clock,
-                             [](const std::pair<uint64_t, uint32_t>& e, uint64_t c) { return e.first < c; });
-  if (it == nested_by_clock.end() || it->first != clock) return std::nullopt;
-  return it->second;
+  // The first type made past the clock. Roots made while the clock was the next one share it
+  // with the nested type that took it, and were all made before that type: the type just
+  // before is the one to look at.
+  size_t low = 0;
+  size_t high = types.size();
+  while (low < high) {
+    const size_t mid = low + (high - low) / 2;
+    if (types[mid].item_clock <= clock) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  if (low == 0) return std::nullopt;
+  const TypeNode& node = types[low - 1];
+  if (node.root || node.item_clock != clock) return std::nullopt;
+  return static_cast<uint32_t>(low - 1);
 }
 
 void DocState::note_change(uint32_t type) {
   TypeNode& node = types[type];
   // A type made by this transaction is news of its parent, not an event of its own.
-  if (node.changed != kNone || (!node.root && node.item_clock >= clock_at_start)) return;
-  node.changed = static_cast<uint32_t>(changed.size());
+  if (node.changed || (!node.root && node.item_clock >= clock_at_start)) return;
   changed.push_back({type, {}});
+  node.changed = true;
 }
 
 void DocState::note_key(uint32_t type, std::string_view key) {
   note_change(type);
-  TypeNode& node = types[type];
-  if (node.changed != kNone) changed[node.changed].keys.emplace_back(key);
+  if (types[type].changed) changed_keys.emplace_back(type, key);
 }
 
 StoredSlot& DocState::put_item(uint32_t map, std::string key) {
@@ -194,7 +213,8 @@ std::optional<std::vector<PathSegment>> path_between(DocState& d, uint32_t from,
     if (node.parent == kNone) return std::nullopt;
     const TypeNode& parent = d.types[node.parent];
     if (parent.kind == TypeKind::map) {
-      path.emplace_back(node.name ? *node.name : std::string());
+      const std::string* name = d.name_of(t);
+      path.emplace_back(name != nullptr ? *name : std::string());
     } else {
       auto u = parent.text->find_clock(node.item_clock);
       if (!u) return std::nullopt;
@@ -245,7 +265,7 @@ bool SharedType::deleted(const Txn& txn) const {
 TypeIdentity SharedType::identity(const Txn& txn) const {
   const detail::TypeNode* n = detail::node_of(txn, ref_);
   if (n == nullptr) return ItemId{};
-  if (n->root) return *n->name;
+  if (n->root) return *detail::state_of(txn)->name_of(ref_.index);
   return ItemId{detail::state_of(txn)->client, n->item_clock};
 }
 
@@ -266,9 +286,11 @@ Map Doc::root_map(std::string_view name) {
   auto it = state_->roots.find(name);
   if (it == state_->roots.end()) {
     const auto index = static_cast<uint32_t>(state_->types.size());
+    state_->make_room_for_name();
     detail::TypeNode& node = state_->types.emplace_back();
     node.root = true;
-    node.name = std::make_unique<std::string>(name);
+    node.item_clock = state_->next_clock;
+    state_->names.emplace_back(index, std::string(name));
     it = state_->roots.emplace(std::string(name), index).first;
   }
   return Map({state_->serial, it->second});
@@ -326,8 +348,9 @@ void WriteTxn::commit() {
     WriteTxn& txn;
     DocState& d;
     ~End() {
-      for (const detail::ChangedType& c : d.changed) d.types[c.type].changed = detail::kNone;
+      for (const detail::ChangedType& c : d.changed) d.types[c.type].changed = false;
       d.changed.clear();
+      d.changed_keys.clear();
       d.writing = false;
       txn.state_.reset();
     }
@@ -344,10 +367,13 @@ void WriteTxn::commit() {
   // The keys are news for deep observers alone: a transaction that writes a story per key of a
   // root would sort thousands of them for nobody.
   if (!deep.empty()) {
+    auto& keys = d.changed_keys;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     for (detail::ChangedType& c : d.changed) {
-      auto& keys = c.keys;
-      std::sort(keys.begin(), keys.end());
-      keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+      auto it = std::lower_bound(keys.begin(), keys.end(), c.type,
+                                 [](const std::pair<uint32_t, std::string>& e, uint32_t t) { return e.first < t; });
+      for (; it != keys.end() && it->first == c.type; ++it) c.keys.push_back(std::move(it->second));
     }
   }
   for (const auto& r : deep) {

@@ -86,13 +86,18 @@ struct TextStore {
   // that was not well-formed was stored): a read of a text that holds none has nothing to mend.
   bool holds_halves = false;
 
-  // Live units before each piece, right for the first `positions_valid` pieces. An edit
-  // spoils it only from the first piece it replaced, so work at the end keeps it.
-  std::vector<uint32_t> live_before;
-  size_t positions_valid = 0;
-  // (clock, piece) sorted by clock, rebuilt when asked after an edit.
-  std::vector<std::pair<uint64_t, uint32_t>> by_clock;
-  bool clocks_valid = false;
+  // The indexes of the piece list, made at the first lookup: a story written and read whole (a
+  // table cell's, an export's) never asks one, and a document holds thousands of such stories.
+  struct Index {
+    // Live units before each piece, right for the first `positions_valid` pieces. An edit
+    // spoils it only from the first piece it replaced, so work at the end keeps it.
+    std::vector<uint32_t> live_before;
+    size_t positions_valid = 0;
+    // The pieces sorted by their clocks, rebuilt when asked after an edit.
+    std::vector<uint32_t> by_clock;
+    bool clocks_valid = false;
+  };
+  std::unique_ptr<Index> index;
 
   UnitRef unit(uint32_t live_index);  // live_index < live_len
   uint32_t position_of(uint32_t piece);
@@ -103,7 +108,11 @@ struct TextStore {
   // The whole list replaced by `with`.
   void replace_all(std::vector<Piece>&& with);
   void clear();
+
+ private:
+  Index& made_index();
 };
+static_assert(sizeof(TextStore) == 72);
 
 enum class TypeKind : uint8_t { map, text };
 
@@ -210,7 +219,7 @@ class EntryTable {
   // for a loose or empty table.
   const KeySequence* shared_keys() const {
     const Packed* p = packed();
-    return p != nullptr ? p->keys : nullptr;
+    return p != nullptr ? p->keys() : nullptr;
   }
   // The slot under `key`, a new empty one when the key held none; the key as stored.
   std::pair<StoredSlot*, std::string_view> emplace(std::string key, bool& inserted);
@@ -239,7 +248,21 @@ class EntryTable {
   template <class F>
   void for_each(F&& f) const {
     if (const Packed* p = packed()) {
-      for (uint32_t i = 0; i < p->size; ++i) f(p->keys->keys[i], Slot{p->first_clock + i, p->value(i), kNone});
+      // The head and the lists it reads taken once for all the entries (the visitor could write
+      // anywhere, for all the compiler knows): a reader of marks visits every paragraph end.
+      const SharedValues* shared = p->shared();
+      const std::vector<std::string>& key_list = shared != nullptr ? shared->keys->keys : p->keys()->keys;
+      const std::string* keys = key_list.data();
+      const size_t size = key_list.size();
+      const uint32_t* slots = shared != nullptr ? shared->slots.data() : nullptr;
+      const Value* shared_values = shared != nullptr ? shared->values.data() : nullptr;
+      const Value* own = p->values();
+      const uint64_t first = p->first_clock;
+      for (size_t i = 0; i < size; ++i) {
+        const Value* value = &own[i];
+        if (slots != nullptr) value = slots[i] == kNone ? &shared_values[i] : &own[slots[i]];
+        f(keys[i], Slot{first + i, value, kNone});
+      }
       return;
     }
     const Loose* l = loose();
@@ -255,25 +278,47 @@ class EntryTable {
   }
 
  private:
+  // A paragraph end's table is one of these for each of a long story's paragraphs: the head holds
+  // only what the table does not share, its size and its count of own values read where its keys
+  // or shared values are.
   struct alignas(Value) Packed {
-    const KeySequence* keys;
-    const SharedValues* shared;  // null when the table holds every value
+    // The shared values tagged with kSharesTag (their keys among them), or else the keys: the
+    // table then holds every value.
+    uintptr_t source;
     uint64_t first_clock;
-    uint32_t size;
-    uint32_t owned;  // its own values: after the head, or at `apart`
     // Its own values where the document keeps them in place, null when they follow the head.
     Value* apart;
+    static constexpr uintptr_t kSharesTag = 1;
+    Packed(const KeySequence& keys, uint64_t first, Value* in_place)
+        : source(reinterpret_cast<uintptr_t>(&keys)), first_clock(first), apart(in_place) {}
+    Packed(const SharedValues& shared, uint64_t first, Value* in_place)
+        : source(reinterpret_cast<uintptr_t>(&shared) | kSharesTag), first_clock(first), apart(in_place) {}
+    const SharedValues* shared() const {
+      return (source & kSharesTag) != 0 ? reinterpret_cast<const SharedValues*>(source & ~kSharesTag) : nullptr;
+    }
+    const KeySequence* keys() const {
+      const SharedValues* held = shared();
+      return held != nullptr ? held->keys : reinterpret_cast<const KeySequence*>(source);
+    }
+    uint32_t size() const { return static_cast<uint32_t>(keys()->keys.size()); }
+    // Its own values: after the head, or at `apart`.
+    uint32_t owned() const {
+      const SharedValues* held = shared();
+      return held != nullptr ? held->owned : size();
+    }
     bool holds_values() const { return apart == nullptr; }
     Value* values() { return apart != nullptr ? apart : std::launder(reinterpret_cast<Value*>(this + 1)); }
     const Value* values() const {
       return apart != nullptr ? apart : std::launder(reinterpret_cast<const Value*>(this + 1));
     }
     const Value* value(uint32_t i) const {
-      if (shared == nullptr) return &values()[i];
-      const uint32_t slot = shared->slots[i];
-      return slot == kNone ? &shared->values[i] : &values()[slot];
+      const SharedValues* held = shared();
+      if (held == nullptr) return &values()[i];
+      const uint32_t slot = held->slots[i];
+      return slot == kNone ? &held->values[i] : &values()[slot];
     }
   };
+  static_assert(sizeof(Packed) == 24);
   struct Loose {
     std::vector<std::pair<std::string, StoredSlot>> flat;
     std::unique_ptr<std::map<std::string, StoredSlot, std::less<>>> tree;
@@ -292,20 +337,26 @@ class EntryTable {
 };
 
 struct TypeNode {
-  uint64_t item_clock = 0;  // nested: the clock of the item that holds it
+  // Nested: the clock of the item that holds it. A root: the document's next clock when it was
+  // made, which no item has taken yet. So the clocks of the types, in the order they were made,
+  // never fall (a nested type is made right after its item takes its clock, and clocks only grow),
+  // and a nested type is found by its clock in the types themselves (DocState::nested_of_clock).
+  uint64_t item_clock = 0;
   uint32_t parent = kNone;
-  // Its place in DocState::changed while the open write transaction has changed it.
-  uint32_t changed = kNone;
   TypeKind kind = TypeKind::map;
   bool deleted = false;
   bool root = false;
-  // A root's name; the key of a type nested in a map. None for an embed, which has no key.
-  std::unique_ptr<std::string> name;
+  // Whether it is in DocState::changed: the open write transaction has changed it.
+  bool changed = false;
   EntryTable entries;
   std::unique_ptr<TextStore> text;
 };
+// Every paragraph end of a story is a type of its own: what only a few types have (a name, a
+// place among the changed types) is held beside them (DocState::names, DocState::changed_keys).
+static_assert(sizeof(TypeNode) == 32);
 
-// A type the open write transaction changed, and the keys it wrote or removed.
+// A type the open write transaction changed, and the keys it wrote or removed: the keys are
+// gathered from DocState::changed_keys when the transaction commits, for deep observers alone.
 struct ChangedType {
   uint32_t type = 0;
   std::vector<std::string> keys;
@@ -335,20 +386,21 @@ struct DocState {
   std::string guid;
   uint64_t client = 0;
   uint64_t next_clock = 0;
-  // Before the types: their packed tables live in it.
+  // Before the types: their packed tables live in it, and read their keys and shared values here
+  // as they go.
   TableArena table_arena;
+  KeySequences key_sequences;
+  SharedValueSets shared_values;
   // The blocks of own values that bulk writes handed over (Text::insert_bulk), which packed tables
   // read in place; before the types too.
   std::vector<std::shared_ptr<Value[]>> own_value_blocks;
   std::deque<TypeNode> types;  // a deque: references stay valid while types are added
+  // A root's name and the key of a type nested in a map, by type in the order the types were
+  // made (an embed has no key): (type, name).
+  std::vector<std::pair<uint32_t, std::string>> names;
   std::map<std::string, uint32_t, std::less<>> roots;
-  // (item clock, type) of every nested type, sorted by clock: a nested type is made right
-  // after its item takes its clock, and clocks only grow.
-  std::vector<std::pair<uint64_t, uint32_t>> nested_by_clock;
   std::vector<UnitRange> unit_ranges;  // sorted by clock: clocks only grow
   AttributeTable attributes;
-  KeySequences key_sequences;
-  SharedValueSets shared_values;
 
   uint64_t next_token = 1;
   std::vector<UpdateRegistration> update_observers;
@@ -362,6 +414,8 @@ struct DocState {
   uint64_t clock_at_start = 0;
   uint64_t deleted_in_txn = 0;
   std::vector<ChangedType> changed;
+  // The keys the open write transaction wrote or removed in the types of `changed`: (type, key).
+  std::vector<std::pair<uint32_t, std::string>> changed_keys;
 
   DocState() = default;
   DocState(const DocState&) = delete;
@@ -369,6 +423,10 @@ struct DocState {
   ~DocState();
 
   uint32_t new_nested(TypeKind kind, uint32_t parent, uint64_t item_clock, std::string name);
+  // The name of the type (DocState::names), null for none.
+  const std::string* name_of(uint32_t type) const;
+  // Room in `names` for one more, made before the type it names.
+  void make_room_for_name();
   // Marks the type and everything nested in it deleted and frees their content.
   void delete_type(uint32_t type);
   // Inline: a story written at once takes clocks and notes units for each of its runs.

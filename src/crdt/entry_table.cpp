@@ -128,8 +128,9 @@ EntryTable& EntryTable::operator=(EntryTable&& other) noexcept {
 
 std::optional<Slot> EntryTable::find(std::string_view key) const {
   if (const Packed* p = packed()) {
-    for (uint32_t i = 0; i < p->size; ++i) {
-      if (same_key(p->keys->keys[i], key)) return Slot{p->first_clock + i, p->value(i), kNone};
+    const std::vector<std::string>& keys = p->keys()->keys;
+    for (uint32_t i = 0; i < keys.size(); ++i) {
+      if (same_key(keys[i], key)) return Slot{p->first_clock + i, p->value(i), kNone};
     }
     return std::nullopt;
   }
@@ -156,16 +157,19 @@ EntryTable::Loose& EntryTable::loosen() {
   auto made = std::make_unique<Loose>();
   if (const Packed* p = packed()) {
     Packed* held = const_cast<Packed*>(p);
-    made->flat.reserve(std::max<size_t>(held->size, kFirstCapacity));
+    const std::vector<std::string>& keys = held->keys()->keys;
+    const SharedValues* shared = held->shared();
+    const uint32_t size = held->size();
+    made->flat.reserve(std::max<size_t>(size, kFirstCapacity));
     // Keys and shared values are copied before any own value moves: a copy that runs out of
     // memory leaves the table as it was.
-    for (uint32_t i = 0; i < held->size; ++i) {
-      auto& [key, slot] = made->flat.emplace_back(held->keys->keys[i], StoredSlot{});
+    for (uint32_t i = 0; i < size; ++i) {
+      auto& [key, slot] = made->flat.emplace_back(keys[i], StoredSlot{});
       slot.clock = held->first_clock + i;
-      if (held->shared != nullptr && held->shared->slots[i] == kNone) slot.value = held->shared->values[i];
+      if (shared != nullptr && shared->slots[i] == kNone) slot.value = shared->values[i];
     }
-    for (uint32_t i = 0; i < held->size; ++i) {
-      const uint32_t own = held->shared != nullptr ? held->shared->slots[i] : i;
+    for (uint32_t i = 0; i < size; ++i) {
+      const uint32_t own = shared != nullptr ? shared->slots[i] : i;
       if (own != kNone) made->flat[i].second.value = std::move(held->values()[own]);
     }
     clear();
@@ -208,11 +212,10 @@ void EntryTable::fill_sorted(TableArena& arena, const KeySequence& keys,
   assert(rep_ == 0 && entries.size() <= kFlatEntries && keys.keys.size() == entries.size());
   if (entries.empty()) return;
   void* raw = arena.allocate(sizeof(Packed) + entries.size() * sizeof(Value));
-  Packed* p = ::new (raw) Packed{&keys, nullptr, first_clock, 0, 0, nullptr};
+  Packed* p = ::new (raw) Packed(keys, first_clock, nullptr);
   // Values move without throwing: the table is whole once the loop is done.
   Value* values = p->values();
-  for (auto& entry : entries) std::construct_at(&values[p->owned++], std::move(entry.second));
-  p->size = p->owned;
+  for (size_t i = 0; i < entries.size(); ++i) std::construct_at(&values[i], std::move(entries[i].second));
   rep_ = reinterpret_cast<uintptr_t>(p) | kPackedTag;
 }
 
@@ -221,17 +224,14 @@ void EntryTable::fill_shared(TableArena& arena, const SharedValues& shared, std:
   assert(rep_ == 0 && shared.values.size() <= kFlatEntries && shared.keys->keys.size() == shared.values.size() &&
          own.size() == shared.owned);
   if (shared.values.empty()) return;
-  const auto size = static_cast<uint32_t>(shared.values.size());
   // Read in place, the values are neither moved nor held twice.
   in_place = in_place && !own.empty();
   void* raw = arena.allocate(sizeof(Packed) + (in_place ? 0 : shared.owned * sizeof(Value)));
-  Packed* p = ::new (raw) Packed{shared.keys, &shared, first_clock, size, 0, in_place ? own.data() : nullptr};
-  if (in_place) {
-    p->owned = static_cast<uint32_t>(own.size());
-  } else {
+  Packed* p = ::new (raw) Packed(shared, first_clock, in_place ? own.data() : nullptr);
+  if (!in_place) {
     // Values move without throwing: the table is whole once the loop is done.
     Value* values = p->values();
-    for (Value& value : own) std::construct_at(&values[p->owned++], std::move(value));
+    for (size_t i = 0; i < own.size(); ++i) std::construct_at(&values[i], std::move(own[i]));
   }
   rep_ = reinterpret_cast<uintptr_t>(p) | kPackedTag;
 }
@@ -253,7 +253,7 @@ bool EntryTable::erase(std::string_view key) {
 }
 
 size_t EntryTable::size() const {
-  if (const Packed* p = packed()) return p->size;
+  if (const Packed* p = packed()) return p->size();
   const Loose* l = loose();
   if (l == nullptr) return 0;
   return l->tree ? l->tree->size() : l->flat.size();
@@ -264,11 +264,12 @@ void EntryTable::clear() {
   if (const Packed* p = packed()) {
     // Its room is the arena's, given back with the document.
     Packed* held = const_cast<Packed*>(p);
+    const uint32_t owned = held->owned();
     if (held->holds_values()) {
-      std::destroy_n(held->values(), held->owned);
+      std::destroy_n(held->values(), owned);
     } else {
       // The block they lie in stays with the document: what they hold goes now.
-      for (uint32_t i = 0; i < held->owned; ++i) held->apart[i] = Value();
+      for (uint32_t i = 0; i < owned; ++i) held->apart[i] = Value();
     }
     held->~Packed();
   } else {

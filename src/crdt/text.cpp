@@ -192,12 +192,16 @@ char16_t unit_at(const TextStore& s, const Piece& p, uint32_t offset) {
 
 class Splicer {
  public:
-  Splicer(DocState& d, uint32_t text, TextStore& s, UnitRef at, size_t steps)
+  // `inserts_only`: the steps insert and nothing else, so the cursor never moves over a unit.
+  Splicer(DocState& d, uint32_t text, TextStore& s, UnitRef at, size_t steps, bool inserts_only)
       : d_(d), text_(text), s_(s), from_(at.piece), at_(at.piece) {
-    // An insertion adds one piece at most, and the four around the cursor are the most the
-    // splice keeps of the pieces it starts and ends in: exact room for a bulk insertion, which
-    // then becomes the piece list itself. A retain or a removal over many pieces grows the list.
-    out_.reserve(steps + 4);
+    // An insertion adds one piece at most (none when it joins the one before), and the four
+    // around the cursor are the most the splice keeps of the pieces it starts and ends in; of
+    // insertions between two pieces, it keeps those two: exact room for a bulk insertion, which
+    // then becomes the piece list itself (a table cell's story is a few pieces, and most of the
+    // four were spare). A retain or a removal over many pieces grows the list.
+    const size_t kept = inserts_only && at.offset == 0 ? (at.piece > 0 ? 1 : 0) + (at.piece < s.pieces.size() ? 1 : 0) : 4;
+    out_.reserve(steps + kept);
     // Start one piece early so that the first new piece may join its left neighbour.
     if (from_ > 0) push(s_.pieces[--from_]);
     if (at.offset > 0) {
@@ -437,11 +441,21 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
   uint64_t added_bound = 0;
   uint64_t text_bytes = 0;
   size_t maps = 0;
+  // Texts inserted one after another with the same attribute map become one piece (their clocks
+  // and bytes follow each other): the room the splice makes for its pieces leaves them out.
+  size_t joined = 0;
+  const ValueMap* last_text_attributes = nullptr;
+  bool after_text = false;
+  size_t moves = 0;
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step st = steps[i];
-    if (st.kind == Kind::retain || st.kind == Kind::remove) consumed += st.length;
+    if (st.kind == Kind::retain || st.kind == Kind::remove) consumed += st.length, ++moves;
     if (st.kind == Kind::insert_text) added_bound += st.text.size(), text_bytes += st.text.size();
     if (st.kind == Kind::insert_map) added_bound += 1, ++maps;
+    const bool text = st.kind == Kind::insert_text && !st.text.empty();
+    if (text && after_text && st.attributes == last_text_attributes) ++joined;
+    after_text = text;
+    last_text_attributes = st.attributes;
   }
   if (consumed > s.live_len) return make_err(errors::index_out_of_range(consumed, s.live_len));
   const uint64_t halves = 6 * (uint64_t{steps.size()} + 2);
@@ -486,7 +500,9 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
     if (const auto* known = interned.find_if([m](const auto& entry) { return entry.first == m; })) return known->second;
     return interned.keep({m, d.attributes.intern(*m)}).second;
   };
-  Splicer splice(d, ref.index, s, s.cursor_after(start), last - first);
+  // The plain retains at either end are the only steps that move, when the rest insert.
+  const bool inserts_only = moves == first + (steps.size() - last);
+  Splicer splice(d, ref.index, s, s.cursor_after(start), last - first - joined, inserts_only);
   for (size_t i = first; i < last; ++i) {
     const Step st = steps[i];
     switch (st.kind) {

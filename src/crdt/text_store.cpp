@@ -12,8 +12,16 @@ namespace {
 uint32_t live_units(const Piece& p) { return p.deleted ? 0 : p.len; }
 }  // namespace
 
+TextStore::Index& TextStore::made_index() {
+  if (!index) index = std::make_unique<Index>();
+  return *index;
+}
+
 UnitRef TextStore::unit(uint32_t live_index) {
   assert(live_index < live_len);
+  Index& x = made_index();
+  auto& live_before = x.live_before;
+  size_t& positions_valid = x.positions_valid;
   if (live_before.size() < pieces.size()) live_before.resize(pieces.size());
   // Extend the valid prefix until it reaches the piece that holds the unit.
   while (positions_valid == 0 ||
@@ -30,6 +38,9 @@ UnitRef TextStore::unit(uint32_t live_index) {
 }
 
 uint32_t TextStore::position_of(uint32_t piece) {
+  Index& x = made_index();
+  auto& live_before = x.live_before;
+  size_t& positions_valid = x.positions_valid;
   if (live_before.size() < pieces.size()) live_before.resize(pieces.size());
   while (positions_valid <= piece) {
     const size_t p = positions_valid;
@@ -40,20 +51,23 @@ uint32_t TextStore::position_of(uint32_t piece) {
 }
 
 std::optional<UnitRef> TextStore::find_clock(uint64_t clock) {
-  if (!clocks_valid) {
+  Index& x = made_index();
+  auto& by_clock = x.by_clock;
+  if (!x.clocks_valid) {
     by_clock.clear();
     by_clock.reserve(pieces.size());
-    for (size_t i = 0; i < pieces.size(); ++i) by_clock.emplace_back(pieces[i].clock, static_cast<uint32_t>(i));
-    std::sort(by_clock.begin(), by_clock.end());
-    clocks_valid = true;
+    for (size_t i = 0; i < pieces.size(); ++i) by_clock.push_back(static_cast<uint32_t>(i));
+    // No two pieces share a clock: each unit has its own.
+    std::sort(by_clock.begin(), by_clock.end(), [&](uint32_t a, uint32_t b) { return pieces[a].clock < pieces[b].clock; });
+    x.clocks_valid = true;
   }
   auto it = std::upper_bound(by_clock.begin(), by_clock.end(), clock,
-                             [](uint64_t c, const std::pair<uint64_t, uint32_t>& e) { return c < e.first; });
+                             [&](uint64_t c, uint32_t piece) { return c < pieces[piece].clock; });
   if (it == by_clock.begin()) return std::nullopt;
   --it;
-  const Piece& p = pieces[it->second];
+  const Piece& p = pieces[*it];
   if (clock - p.clock >= p.len) return std::nullopt;
-  return UnitRef{it->second, static_cast<uint32_t>(clock - p.clock)};
+  return UnitRef{*it, static_cast<uint32_t>(clock - p.clock)};
 }
 
 UnitRef TextStore::cursor_after(uint32_t n) {
@@ -72,14 +86,18 @@ void TextStore::replace(size_t from, size_t to, std::span<const Piece> with) {
     pieces.erase(at + static_cast<std::ptrdiff_t>(with.size()), at + static_cast<std::ptrdiff_t>(removed));
   }
   std::copy(with.begin(), with.end(), pieces.begin() + static_cast<std::ptrdiff_t>(from));
-  positions_valid = std::min(positions_valid, from);
-  clocks_valid = false;
+  if (index) {
+    index->positions_valid = std::min(index->positions_valid, from);
+    index->clocks_valid = false;
+  }
 }
 
 void TextStore::replace_all(std::vector<Piece>&& with) {
   pieces = std::move(with);
-  positions_valid = 0;
-  clocks_valid = false;
+  if (index) {
+    index->positions_valid = 0;
+    index->clocks_valid = false;
+  }
 }
 
 void TextStore::clear() {

@@ -268,6 +268,44 @@ TEST_F(DeepObserver, ReportsEachChangedTypeWithItsPath) {
   }
 }
 
+// The changed types' keys are gathered apart from the types: many maps written in one
+// transaction, their keys interleaved and repeated, each report their own in byte order, once,
+// with the key that names them in the path (many named types, made between many roots).
+TEST_F(DeepObserver, ManyMapsWrittenInOneTransactionReportTheirOwnKeys) {
+  std::vector<Map> maps;
+  {
+    auto txn = *doc.write("setup");
+    for (int i = 0; i < 40; ++i) {
+      doc.root_map("root " + std::to_string(i));
+      maps.push_back(*comments.insert_map(txn, "m" + std::to_string(i)));
+    }
+  }
+  Seen seen;
+  Subscription sub = comments.observe_deep(doc.read(), "k", recorder(seen));
+  {
+    auto txn = *doc.write("w");
+    for (int round = 0; round < 3; ++round) {
+      for (size_t i = 0; i < maps.size(); ++i) {
+        if (i % 2 == 1 && round == 2) continue;
+        must(maps[i].insert(txn, "k" + std::to_string(2 - round), round));
+        must(maps[i].insert(txn, "k1", round));
+      }
+    }
+    must(maps[5].remove(txn, "k1"));
+  }
+  Seen expected;
+  for (size_t i = 0; i < maps.size(); ++i)
+    expected.emplace_back("/m" + std::to_string(i), i % 2 == 1 ? "k1,k2" : "k0,k1,k2");
+  std::sort(seen.begin(), seen.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(seen, expected);
+  auto txn = doc.read();
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(std::get<std::string>(txn.root_map("root " + std::to_string(i))->identity(txn)),
+              "root " + std::to_string(i));
+  }
+}
+
 TEST_F(DeepObserver, RegisteringAgainReplacesAndDroppingUnsubscribes) {
   Seen first, second, other;
   Subscription a = comments.observe_deep(doc.read(), "k", recorder(first));

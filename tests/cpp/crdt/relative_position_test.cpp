@@ -1,3 +1,7 @@
+#include <map>
+#include <string>
+#include <vector>
+
 #include "crdt/fixture.hpp"
 
 namespace qmd::crdt::relative_position_test {
@@ -110,6 +114,46 @@ TEST_F(TextTest, PositionsOfOtherDocumentsOrUnknownItemsResolveToNothing) {
   auto map = *stories.insert_map(txn, "m");
   EXPECT_FALSE(txn.resolve({Scope::text, std::get<ItemId>(map.identity(txn)), Assoc::after}));
   EXPECT_FALSE(text.relative_position(txn, 3, Assoc::after));
+}
+
+// Texts are found by their item's clock among all the document's types, roots among them. Roots
+// made while no clock was taken share their place in that order with the type that takes the
+// clock next: made first, at the document's start and between writes, and many of them.
+TEST(TextPositions, TextsAreFoundByTheirClockAmongRootsMadeAtAnyTime) {
+  Doc doc("g", kClient);
+  std::vector<Map> roots{doc.root_map("a"), doc.root_map("b")};
+  std::map<uint64_t, Text> texts;  // by their item's clock
+  auto keep = [&](const Text& text, const Txn& txn) { texts.emplace(std::get<ItemId>(text.identity(txn)).clock, text); };
+  for (int round = 0; round < 12; ++round) {
+    for (int r = 0; r < round % 4; ++r) roots.push_back(doc.root_map("root " + std::to_string(roots.size())));
+    auto txn = *doc.write("w");
+    Map& root = roots[static_cast<size_t>(round) % roots.size()];
+    Text text = *root.insert_text(txn, "t" + std::to_string(round));
+    keep(text, txn);
+    // Types of other kinds between the texts: an embed, a nested map, a text nested in it.
+    must(text.insert(txn, 0, "xy"));
+    must(text.insert_embed(txn, 1));
+    Map nested = *root.insert_map(txn, "m" + std::to_string(round));
+    keep(*nested.insert_text(txn, "inner"), txn);
+    if (round % 3 == 0) must(root.remove(txn, "m" + std::to_string(round)));  // its text goes with it
+  }
+  auto txn = doc.read();
+  uint64_t last = texts.rbegin()->first;
+  for (uint64_t clock = 0; clock <= last + 2; ++clock) {
+    const auto at = txn.resolve({RelativePosition::Scope::text, {kClient, clock}, Assoc::after});
+    const auto it = texts.find(clock);
+    if (it == texts.end() || it->second.deleted(txn)) {
+      EXPECT_FALSE(at) << clock;
+      continue;
+    }
+    ASSERT_TRUE(at) << clock;
+    EXPECT_EQ(at->text, it->second);
+    EXPECT_EQ(at->index, it->second.len(txn));
+  }
+  for (size_t r = 0; r < roots.size(); ++r) {
+    EXPECT_EQ(std::get<std::string>(roots[r].identity(txn)), r < 2 ? std::string(r == 0 ? "a" : "b")
+                                                                    : "root " + std::to_string(r));
+  }
 }
 
 }  // namespace
