@@ -15,7 +15,7 @@ VIEWS = ["accepted", "original", "markup"]
 ALL_STORIES = ["body", "headers", "footers", "footnotes", "endnotes", "comments"]
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 
-through_text = getattr(qd, "_through_text_for_tests", None)
+through_text = getattr(qd, "_with_text_results_for_tests", None)
 pytestmark = pytest.mark.skipif(through_text is None,
                                 reason="module installed without test hooks (use `make install`)")
 
@@ -161,16 +161,22 @@ def test_every_opened_package_answers_as_its_json_text(shard):
         assert_document_agrees(document, where)
 
 
-def test_a_long_package_without_controls_lists_as_its_json_text():
+def test_a_long_package_without_controls_lists_as_the_session_would():
     # Past 32 MiB of parts in few elements: the listing may skip the session only while the
-    # pieces a walk could visit stay within its budget, and answers as the session would.
+    # pieces a walk could visit stay within its budget, and answers as the session would: no
+    # control, whole, nothing to report.
     text = "long text " * 350_000
     body = "".join(f"<w:p><w:r><w:t>{text}</w:t></w:r></w:p>" for _ in range(10))
     data = package([("word/document.xml", f'<w:document xmlns:w="{W}"><w:body>{body}</w:body></w:document>'.encode())])
     limits = {"max_" + name: 1 << 40 for name in ("xml_bytes", "xml_text_bytes")}
     document = qd.Document.open(data, limits=limits)
     for stories in (None, ["headers"]):
+        expected = {"schemaVersion": 1, "anchorScope": "snapshot", "includedStories": stories or ALL_STORIES,
+                    "controls": [], "complete": True, "diagnostics": []}
+        assert strictly_equal(document.list_content_controls(stories=stories), expected), stories
         assert_roads_agree(lambda: document.list_content_controls(stories=stories), ("list", stories))
+    found = document.find_content_controls({"kind": "tag", "tag": "t"})
+    assert found["controls"] == [] and found["complete"] and found["diagnostics"] == [], found
     assert_roads_agree(lambda: document.find_content_controls({"kind": "tag", "tag": "t"}), "find")
 
 
