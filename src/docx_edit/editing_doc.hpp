@@ -70,6 +70,7 @@ class EditingDoc {
   friend OnceRead read_story_content_once(EditingDoc&, std::string_view, const crdt::Text&, const crdt::Txn&,
                                           EmbedKinds, StoryContent*);
   friend void forget_story_content(EditingDoc&, std::string_view);
+  friend bool holds_story_content(EditingDoc&, std::string_view);
   struct CachedStory {
     uint64_t revision = 0;
     std::shared_ptr<const StoryContent> content;

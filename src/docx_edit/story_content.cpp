@@ -214,6 +214,13 @@ OnceRead read_story_content_once(EditingDoc& doc, std::string_view story_id, con
   return {std::move(content), own};
 }
 
+bool holds_story_content(EditingDoc& doc, std::string_view story_id) {
+  std::lock_guard lock(doc.cache_mutex_);
+  if (doc.story_content_cache_.empty()) return false;
+  const auto it = doc.story_content_cache_.find(std::string(story_id));
+  return it != doc.story_content_cache_.end() && it->second.revision == doc.revision();
+}
+
 void set_embed_kinds(StoryContent& content, const crdt::Txn& txn, size_t first) {
   if (!content.kinds_left) return;
   for (size_t i = first; i < content.segments.size(); ++i) {

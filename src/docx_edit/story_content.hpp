@@ -131,6 +131,10 @@ OnceRead read_story_content_once(EditingDoc& doc, std::string_view story_id, con
                                  const crdt::Txn& txn, EmbedKinds kinds = EmbedKinds::read,
                                  StoryContent* room = nullptr);
 
+// Whether the document keeps a current read of the story (read_story_content's), which a reader
+// going through it once then takes whole rather than reading it again.
+bool holds_story_content(EditingDoc& doc, std::string_view story_id);
+
 // Tells the paragraph ends among the embeds of a read made with EmbedKinds::left, from segment
 // `first` on (those before it told already by its reader); the read's kinds are then all set.
 void set_embed_kinds(StoryContent& content, const crdt::Txn& txn, size_t first = 0);

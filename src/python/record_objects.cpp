@@ -90,6 +90,24 @@ class Builder {
   static constexpr size_t kSnapshotKeys = 14;
   using SnapshotShape = ShapeOf<kSnapshotKeys>;
 
+  // A dictionary whose keys its record's members decide (a description's record, with the members
+  // its writer leaves out left out): its members are gathered in order first, then set in a copy of
+  // the template for exactly those keys (shared_key_dicts.hpp), whose copies share one key table,
+  // instead of in a new dictionary that grows a table of its own. Drafts nest as the records do:
+  // each takes the members gathered after its start, and lets them go when it ends however it ends.
+  class Draft {
+   public:
+    explicit Draft(Builder& builder) : builder_(builder), from_(builder.draft_members_.size()) {}
+    Draft(const Draft&) = delete;
+    Draft& operator=(const Draft&) = delete;
+    ~Draft() { builder_.draft_members_.resize(from_); }
+    size_t from() const { return from_; }
+
+   private:
+    Builder& builder_;
+    size_t from_;
+  };
+
  public:
   Builder() = default;
   Builder(const Builder&) = delete;
@@ -299,13 +317,12 @@ class Builder {
       }
       return dict.release();
     }
-    PyRef dict = PyRef::steal(PyDict_New());
-    if (!dict || !put(dict.get(), "id", text(block.id)) ||
-        !put(dict.get(), "anchor", value(*anchor_codec_, &block.anchor)) ||
-        !union_fields_into(dict.get(), *json::codec_of<structured::BlockBody>().union_, &block.body)) {
+    Draft draft(*this);
+    if (!put(draft, "id", text(block.id)) || !put(draft, "anchor", value(*anchor_codec_, &block.anchor)) ||
+        !union_fields_into(draft, *json::codec_of<structured::BlockBody>().union_, &block.body)) {
       return nullptr;
     }
-    return dict.release();
+    return dict_of(draft);
   }
 
   PyObject* paragraph_object(const structured::ParagraphData& paragraph) {
@@ -325,36 +342,36 @@ class Builder {
     const auto* text_inline = std::get_if<structured::TextInline>(&item.content);
     const bool tab = text_inline == nullptr && std::holds_alternative<structured::TabInline>(item.content);
     if (text_inline == nullptr && !tab) {
-      PyRef dict = PyRef::steal(PyDict_New());
-      if (!dict || !common_inline_members(dict.get(), nullptr, item) ||
-          !union_fields_into(dict.get(), *json::codec_of<structured::InlineKind>().union_, &item.content)) {
+      Draft draft(*this);
+      if (!common_inline_members(draft, item) ||
+          !union_fields_into(draft, *json::codec_of<structured::InlineKind>().union_, &item.content)) {
         return nullptr;
       }
-      return dict.release();
+      return dict_of(draft);
     }
     Shape& shape = tab ? tab_inline_shape_ : text_inline_shape_;
     PyRef dict = tab ? shaped(shape, {"id", "anchor", "marks", "link", "revisions", "kind"},
                               {nullptr, nullptr, nullptr, nullptr, nullptr, "tab"})
                      : shaped(shape, {"id", "anchor", "marks", "link", "revisions", "kind", "text"},
                               {nullptr, nullptr, nullptr, nullptr, nullptr, "text"});
-    if (!dict || !common_inline_members(dict.get(), &shape, item)) return nullptr;
+    if (!dict || !common_inline_members(dict.get(), shape, item)) return nullptr;
     if (text_inline != nullptr && !set(dict.get(), shape, 6, member_text(text_inline->text))) return nullptr;
     return dict.release();
   }
 
   // An inline's members before its kind's: into a dictionary of its shape (whose absent members
-  // are already null), or put in order into an empty one.
-  bool common_inline_members(PyObject* dict, const Shape* shape, const structured::Inline& item) {
-    if (shape == nullptr) {
-      return put(dict, "id", text(item.id)) && put(dict, "anchor", value(*anchor_codec_, &item.anchor)) &&
-             put(dict, "marks", item.marks ? marks_object(*item.marks) : Py_NewRef(Py_None)) &&
-             put(dict, "link", item.link ? value(link_codec_, &item.link) : Py_NewRef(Py_None)) &&
-             put(dict, "revisions", revisions_object(item.revisions));
-    }
-    return set(dict, *shape, 0, text(item.id)) && set(dict, *shape, 1, anchor_value(item.anchor)) &&
-           (!item.marks || set(dict, *shape, 2, marks_object(*item.marks))) &&
-           (!item.link || set(dict, *shape, 3, value(link_codec_, &item.link))) &&
-           set(dict, *shape, 4, revisions_object(item.revisions));
+  // are already null), or in order into a draft.
+  bool common_inline_members(PyObject* dict, const Shape& shape, const structured::Inline& item) {
+    return set(dict, shape, 0, text(item.id)) && set(dict, shape, 1, anchor_value(item.anchor)) &&
+           (!item.marks || set(dict, shape, 2, marks_object(*item.marks))) &&
+           (!item.link || set(dict, shape, 3, value(link_codec_, &item.link))) &&
+           set(dict, shape, 4, revisions_object(item.revisions));
+  }
+  bool common_inline_members(Draft& draft, const structured::Inline& item) {
+    return put(draft, "id", text(item.id)) && put(draft, "anchor", value(*anchor_codec_, &item.anchor)) &&
+           put(draft, "marks", item.marks ? marks_object(*item.marks) : Py_NewRef(Py_None)) &&
+           put(draft, "link", item.link ? value(link_codec_, &item.link) : Py_NewRef(Py_None)) &&
+           put(draft, "revisions", revisions_object(item.revisions));
   }
 
   // An inline's marks as their description writes them: each mark a dictionary of its kind's
@@ -675,16 +692,56 @@ class Builder {
     return static_cast<const char*>(record) + f.offset;
   }
 
-  bool put(PyObject* dict, std::string_view key, PyObject* made) {
-    const PyRef value = PyRef::steal(made);
+  bool put(Draft&, std::string_view key, PyObject* made) {
+    PyRef value = PyRef::steal(made);
     if (!value) return false;
-    const PyRef k = PyRef::steal(name(key));
-    return k && PyDict_SetItem(dict, k.get(), value.get()) == 0;
+    PyObject* k = name(key);
+    if (k == nullptr) return false;
+    Py_DECREF(k);  // names_ keeps it
+    draft_members_.emplace_back(k, std::move(value));
+    return true;
+  }
+
+  // The dictionary of the members gathered since `draft` began, in their order; null with the
+  // Python error set.
+  PyObject* dict_of(const Draft& draft) {
+    const size_t from = draft.from();
+    PyObject* model = draft_model(from);
+    if (model == nullptr && PyErr_Occurred()) return nullptr;
+    PyRef dict = PyRef::steal(model != nullptr ? PyDict_Copy(model) : PyDict_New());
+    if (!dict) return nullptr;
+    for (size_t i = from; i < draft_members_.size(); ++i) {
+      if (PyDict_SetItem(dict.get(), draft_members_[i].first, draft_members_[i].second.get()) != 0) return nullptr;
+    }
+    return dict.release();
+  }
+
+  // The template for the keys gathered from `from` on, borrowed; null with no error set where a new
+  // dictionary serves: no keys, more than a template is made for, a key twice (each later value
+  // replaces the one before in the first one's place, as json.loads does), or no room for more
+  // templates in the process. Each key list is looked up in the process's templates once per
+  // builder.
+  PyObject* draft_model(size_t from) {
+    const size_t count = draft_members_.size() - from;
+    if (count == 0 || count > kMaxDraftKeys) return nullptr;
+    std::array<PyObject*, kMaxDraftKeys> keys;
+    for (size_t i = 0; i < count; ++i) {
+      keys[i] = draft_members_[from + i].first;
+      for (size_t j = 0; j < i; ++j) {
+        if (keys[j] == keys[i]) return nullptr;
+      }
+    }
+    const std::string_view key_list(reinterpret_cast<const char*>(keys.data()), count * sizeof(PyObject*));
+    if (const auto found = draft_models_.find(key_list); found != draft_models_.end()) return found->second;
+    PyObject* model = bounded_key_template(std::span<PyObject* const>(keys.data(), count));
+    if (model == nullptr && PyErr_Occurred()) return nullptr;
+    draft_models_.emplace(std::string(key_list), model);
+    return model;
   }
 
   // The members as write_record_fields puts them: declaration order, flattened members' keys in
   // place, absent ones left out or null.
-  bool fields_into(PyObject* dict, const json::RecordTable& r, const void* v) {
+  bool fields_into(Draft& dict, const json::RecordTable& r, const void* v) {
     for (const json::FieldEntry& f : r.fields) {
       const void* m = member_of(v, f);
       if (f.is_flatten) {
@@ -705,7 +762,7 @@ class Builder {
     return true;
   }
 
-  bool union_fields_into(PyObject* dict, const json::UnionTable& u, const void* v) {
+  bool union_fields_into(Draft& dict, const json::UnionTable& u, const void* v) {
     const size_t i = u.index(v);
     const json::AlternativeEntry& a = u.alternatives[i];
     if (!a.is_record) return fail_unwritable();
@@ -713,9 +770,8 @@ class Builder {
   }
 
   PyObject* record(const json::RecordTable& r, const void* v) {
-    PyRef dict = PyRef::steal(PyDict_New());
-    if (!dict || !fields_into(dict.get(), r, v)) return nullptr;
-    return dict.release();
+    Draft draft(*this);
+    return fields_into(draft, r, v) ? dict_of(draft) : nullptr;
   }
 
   PyObject* union_object(const json::TypeCodec& t, const void* v) {
@@ -729,15 +785,13 @@ class Builder {
       case json::UnionStyle::single_key: {
         if (a.is_unit) return name(a.name);
         if (!a.codec) return through_text(t, v);
-        PyRef dict = PyRef::steal(PyDict_New());
-        if (!dict || !put(dict.get(), a.name, value(a.codec(), alt))) return nullptr;
-        return dict.release();
+        Draft draft(*this);
+        return put(draft, a.name, value(a.codec(), alt)) ? dict_of(draft) : nullptr;
       }
       case json::UnionStyle::internally_tagged: {
         if (!a.is_record) return through_text(t, v);
-        PyRef dict = PyRef::steal(PyDict_New());
-        if (!dict || !union_fields_into(dict.get(), u, v)) return nullptr;
-        return dict.release();
+        Draft draft(*this);
+        return union_fields_into(draft, u, v) ? dict_of(draft) : nullptr;
       }
     }
     return through_text(t, v);
@@ -755,6 +809,8 @@ class Builder {
   static constexpr unsigned kTextSlotBits = 10;
   static constexpr size_t kTextSlots = size_t{1} << kTextSlotBits;
   static constexpr size_t kSharedTextBytes = 24;
+  // A draft of more keys than this gets a new dictionary.
+  static constexpr size_t kMaxDraftKeys = 16;
   struct NameSlot {
     const char* data = nullptr;
     size_t size = 0;
@@ -775,6 +831,15 @@ class Builder {
   }
 
   std::unordered_map<std::string_view, PyObject*> names_;  // static texts; owned values
+  // A draft's members: its key (borrowed from names_) and value, the drafts open one above another.
+  std::vector<std::pair<PyObject*, PyRef>> draft_members_;
+  // Key lists (their pointers' bytes) and their templates, borrowed for the process's life; null
+  // where a new dictionary serves.
+  struct KeyListHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_map<std::string, PyObject*, KeyListHash, std::equal_to<>> draft_models_;
   const json::TypeCodec* const inline_codec_ = &json::codec_of<structured::Inline>();
   const json::TypeCodec* const anchor_codec_ = &json::codec_of<structured::Anchor>();
   const json::TypeCodec* const block_codec_ = &json::codec_of<structured::Block>();

@@ -40,7 +40,14 @@ PyRef plain_key_dict(std::span<PyObject* const> keys) {
 // The attribute dictionary of the first instance of a class of its own, whose attributes are the
 // keys in order: the class's table takes each key as it is set. Null, with no error set, when a
 // key is not an attribute name that an instance dictionary holds (a dunder may be the class's).
-PyRef instance_key_dict(std::span<PyObject* const> keys) {
+//
+// A copy allocates a value slot for each key the class's table holds and each it still has room
+// for, and each instance made lowers that room by one (down to one slot; a table made full by its
+// keys keeps none). `before` instances are made before the keys are set and `after` after them:
+// made just enough before, the keys fill the table and a copy allocates their slots alone (at 50,000
+// paragraphs a structured result has 700,000 dictionaries, each one slot smaller); made after, the
+// room ends at its least, one slot, whatever the interpreter's table starts with.
+PyRef instance_key_dict(std::span<PyObject* const> keys, Py_ssize_t before, Py_ssize_t after) {
   for (PyObject* key : keys) {
     if (!PyUnicode_Check(key) || PyUnicode_GetLength(key) < 1 || PyUnicode_ReadChar(key, 0) == '_') return PyRef();
   }
@@ -51,23 +58,26 @@ PyRef instance_key_dict(std::span<PyObject* const> keys) {
   if (!type) return PyRef();
   PyRef first = PyRef::steal(PyObject_CallNoArgs(type.get()));
   if (!first) return PyRef();
+  for (Py_ssize_t i = 0; i < before; ++i) {
+    if (!PyRef::steal(PyObject_CallNoArgs(type.get()))) return PyRef();
+  }
   for (PyObject* key : keys) {
     if (PyObject_SetAttr(first.get(), key, Py_None) != 0) return PyRef();
   }
-  // Each instance made after the first lowers the room the class's table keeps for keys it does
-  // not hold yet (down to one key's), and with it the values each copy allocates: more instances
-  // than the most keys such a table takes leave it at its least.
-  for (int i = 0; i < 40; ++i) {
+  for (Py_ssize_t i = 0; i < after; ++i) {
     if (!PyRef::steal(PyObject_CallNoArgs(type.get()))) return PyRef();
   }
   return PyRef::steal(PyObject_GenericGetDict(first.get(), nullptr));
 }
 
+Py_ssize_t size_of(PyObject* dict) {
+  const PyRef size = PyRef::steal(PyObject_CallMethod(dict, "__sizeof__", nullptr));
+  return size ? PyLong_AsSsize_t(size.get()) : -1;
+}
+
 Py_ssize_t copy_size_of(PyObject* dict) {
   const PyRef copy = PyRef::steal(PyDict_Copy(dict));
-  if (!copy) return -1;
-  const PyRef size = PyRef::steal(PyObject_CallMethod(copy.get(), "__sizeof__", nullptr));
-  return size ? PyLong_AsSsize_t(size.get()) : -1;
+  return copy ? size_of(copy.get()) : -1;
 }
 
 // Whether a copy of `dict` holds exactly `keys`, in order, each bound to None.
@@ -83,32 +93,56 @@ bool copy_holds_keys_in_order(PyObject* dict, std::span<PyObject* const> keys) {
   return true;
 }
 
-// The shared dictionary when its copies are the smaller, else the plain one.
+// The keys a class's shared table holds at most, less the room its first instance takes: made
+// this many instances before the keys, a table of the interpreter's usual size is left with room
+// for exactly the keys.
+constexpr Py_ssize_t kInstanceTableRoom = 29;
+// More instances than the most keys such a table takes leave its room at its least.
+constexpr Py_ssize_t kInstancesToLeastRoom = 40;
+
+// The dictionary whose copies are the smallest of those the interpreter's shared tables give and a
+// plain one.
 PyRef key_template_of(std::span<PyObject* const> keys) {
-  PyRef plain = plain_key_dict(keys);
-  if (!plain) return plain;
-  PyRef shared = instance_key_dict(keys);
-  if (!shared || !copy_holds_keys_in_order(shared.get(), keys)) {
-    // Any failure of the shared road leaves the plain dictionary, which holds the same.
+  PyRef best = plain_key_dict(keys);
+  if (!best) return best;
+  Py_ssize_t best_size = copy_size_of(best.get());
+  if (best_size < 0) {
     PyErr_Clear();
-    return plain;
+    return best;
   }
-  const Py_ssize_t shared_size = copy_size_of(shared.get());
-  const Py_ssize_t plain_size = copy_size_of(plain.get());
-  if (shared_size < 0 || plain_size < 0) {
+  // A copy with a slot for each key and none more cannot be beaten: the next road is not tried.
+  const PyRef empty = PyRef::steal(PyDict_New());
+  const Py_ssize_t least = empty ? size_of(empty.get()) : -1;
+  if (least < 0) {
     PyErr_Clear();
-    return plain;
+    return best;
   }
-  return shared_size < plain_size ? std::move(shared) : std::move(plain);
+  const Py_ssize_t key_count = static_cast<Py_ssize_t>(keys.size());
+  const std::pair<Py_ssize_t, Py_ssize_t> roads[] = {{std::max<Py_ssize_t>(0, kInstanceTableRoom - key_count), 0},
+                                                     {0, kInstancesToLeastRoom}};
+  for (const auto& [before, after] : roads) {
+    PyRef shared = instance_key_dict(keys, before, after);
+    const Py_ssize_t size = shared && copy_holds_keys_in_order(shared.get(), keys) ? copy_size_of(shared.get()) : -1;
+    if (size < 0) {
+      // Any failure of a shared road leaves the dictionaries found before, which hold the same.
+      PyErr_Clear();
+      continue;
+    }
+    if (size < best_size) {
+      best = std::move(shared);
+      best_size = size;
+    }
+    if (best_size <= least + key_count * static_cast<Py_ssize_t>(sizeof(PyObject*))) break;
+  }
+  return best;
 }
 
-}  // namespace
-
-PyObject* shared_key_template(std::span<PyObject* const> keys) {
+PyObject* key_template(std::span<PyObject* const> keys, bool bounded) {
   std::vector<KeyTemplate>& templates = key_templates();
   for (const KeyTemplate& made : templates) {
     if (same_key_list(made.keys, keys)) return made.dict;
   }
+  if (bounded && templates.size() >= kMostKeyTemplates) return nullptr;
   PyRef dict = key_template_of(keys);
   if (!dict) return nullptr;
   // Making it ran the interpreter, which may have let another thread make the same meanwhile.
@@ -119,5 +153,11 @@ PyObject* shared_key_template(std::span<PyObject* const> keys) {
   for (PyObject* key : keys) Py_INCREF(key);
   return dict.release();
 }
+
+}  // namespace
+
+PyObject* shared_key_template(std::span<PyObject* const> keys) { return key_template(keys, false); }
+
+PyObject* bounded_key_template(std::span<PyObject* const> keys) { return key_template(keys, true); }
 
 }  // namespace qmd::python

@@ -8,6 +8,7 @@
 
 #include <Python.h>
 
+#include <cstddef>
 #include <span>
 
 namespace qmd::python {
@@ -17,5 +18,11 @@ namespace qmd::python {
 // interpreter's shared tables would make copies no smaller. Borrowed, for the process's life:
 // copy it, never change it. Null with the Python error set.
 PyObject* shared_key_template(std::span<PyObject* const> keys);
+
+// The same for a key list that a record's members decide (a description's record with the members
+// its writer leaves out left out), of which a process may meet many: null with no error set, once
+// the process holds kMostKeyTemplates templates and none of them is for `keys`.
+constexpr size_t kMostKeyTemplates = 512;
+PyObject* bounded_key_template(std::span<PyObject* const> keys);
 
 }  // namespace qmd::python

@@ -1,6 +1,7 @@
 #include "structured_export/block_walk.hpp"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -74,6 +75,9 @@ bool added_by_seeding(const ParagraphProjection& paragraph) {
   return origin != nullptr && origin->is_string() && origin->as_string() == "synthetic";
 }
 
+// The paragraphs a walk of a story no read holds reads the items of at once.
+constexpr size_t kWindowParagraphs = 1024;
+
 // The most inlines a list kept for the next paragraph's room may have room for.
 constexpr size_t kSpareInlines = 256;
 
@@ -100,7 +104,7 @@ void flush_held(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level
 class Walker {
  public:
   Walker(WalkContext& ctx, StoryState& state, const BlockWalk& walk)
-      : ctx_(ctx), state_(state), walk_(walk), segments_(state.items->segments),
+      : ctx_(ctx), state_(state), walk_(walk), segments_(state.items ? state.items->segments : window_.segments),
         handed_on_(walk.top_level && ctx.drain != nullptr && ctx.drain->drain != nullptr),
         elides_(handed_on_ && !ctx.drain->drain->reads_inline_anchors() && ctx.measure == RecordMeasure::hand_written) {
     if (!walk.top_level) {
@@ -110,17 +114,32 @@ class Walker {
   }
 
   std::vector<EmittedBlock> run() {
+    if (state_.streamed) {
+      walk_streamed(*state_.streamed);
+    } else {
+      walk_paragraphs(state_.accepted->paragraphs.size());
+    }
+    finish();
+    return std::move(out_);
+  }
+
+ private:
+  // Walks the paragraphs from the next one up to `end`, whose items up to its mark the walk holds;
+  // stops with the walk.
+  void walk_paragraphs(size_t end) {
     const auto& paragraphs = state_.accepted->paragraphs;
-    for (size_t i = 0; i < paragraphs.size() && !ctx_.stopped; ++i) {
+    for (; next_ < end && !ctx_.stopped; ++next_) {
+      const size_t i = next_;
       const ParagraphProjection& paragraph = paragraphs[i];
       skip_before(paragraph.start);
       for (; cursor_ < segments_.size() && segments_[cursor_].offset < paragraph.content_start && !ctx_.stopped;
            ++cursor_) {
         place_block_embed(segments_[cursor_]);
       }
-      if (ctx_.stopped) break;
+      if (ctx_.stopped) return;
       emit_omitted_source_blocks(paragraph.paragraph_id);
       const size_t own_begin = cursor_;
+      last_own_begin_ = own_begin;
       skip_before(paragraph.mark_position);
       see_mark(i);
       if (added_by_seeding(paragraph)) {
@@ -128,14 +147,84 @@ class Walker {
         release_before(i);
         continue;
       }
-      if (!walk_paragraph(i, std::span(segments_).subspan(own_begin, cursor_ - own_begin))) break;
+      const std::span<const edit::StorySegment> own = std::span(segments_).subspan(own_begin, cursor_ - own_begin);
+      if (state_.streamed) project_runs(i, own);
+      if (!walk_paragraph(i, own)) return;
       release_before(i);
     }
-    finish();
-    return std::move(out_);
   }
 
- private:
+  // A story no read holds was projected without its paragraphs' runs: paragraph `i`'s are made
+  // now from its items in the window, in each view the walk reads. Two lists in turn, so that the
+  // paragraph before it keeps its runs until the walk lets its detail go.
+  void project_runs(size_t i, std::span<const edit::StorySegment> own) {
+    const size_t turn = i % 2;
+    ParagraphProjection& accepted = state_.own_accepted->paragraphs[i];
+    accepted.has_visible_text = project_paragraph_runs(own, ProjectionView::accepted, accepted_runs_[turn], revision_keys_);
+    accepted.runs = accepted_runs_[turn];
+    if (state_.own_original != nullptr && i < state_.own_original->paragraphs.size()) {
+      ParagraphProjection& original = state_.own_original->paragraphs[i];
+      original.has_visible_text = project_paragraph_runs(own, ProjectionView::original, original_runs_[turn], revision_keys_);
+      original.runs = original_runs_[turn];
+    }
+  }
+
+  // A story no read holds is read again as it is walked, into a window of items that holds a
+  // run of whole paragraphs (their marks the projection's): each run is walked once its last
+  // mark is read, and the window is emptied but for what the last paragraph walked holds. The
+  // items the walk's end reads (the block embeds after the last paragraph) are the window's then.
+  void walk_streamed(const crdt::Text& text) {
+    const auto& paragraphs = state_.accepted->paragraphs;
+    window_.kinds_left = true;
+    size_t mark = 0;  // the paragraph whose mark is read next
+    size_t edge = std::min(kWindowParagraphs, paragraphs.size());
+    bool walking = true;
+    text.visit_chunk_views(state_.document.txn, [&](crdt::Chunk& chunk) {
+      if (!walking) return;
+      // As a read of the walk's own holds it, its embed's kind left: the store's text where it
+      // stands in one stretch, else the text gathered for it, held by the window.
+      edit::StorySegment& segment = window_.segments.emplace_back();
+      segment.offset = chunk.offset;
+      segment.length = chunk.length;
+      segment.attributes = chunk.attributes;
+      if (chunk.embed) {
+        segment.kind = edit::StorySegment::Kind::embed;
+        segment.map = chunk.embed;
+      } else if (chunk.view.data() != chunk.text.data()) {
+        segment.text = chunk.view;
+      } else {
+        segment.text = window_.held.emplace_back(std::move(chunk.text));
+      }
+      // Every paragraph end within the projection is a paragraph's mark, met in order; none
+      // after the last is read by the walk.
+      if (!segment.map || mark >= paragraphs.size() || segment.offset != paragraphs[mark].mark_position) return;
+      segment.kind = edit::StorySegment::Kind::pilcrow;
+      if (++mark < edge) return;
+      walk_paragraphs(edge);
+      if (ctx_.stopped) {
+        walking = false;
+        return;
+      }
+      empty_window_behind();
+      edge = std::min(edge + kWindowParagraphs, paragraphs.size());
+    });
+    window_.kinds_left = false;
+    if (walking) walk_paragraphs(paragraphs.size());
+  }
+
+  // Lets go of the window's items before the last paragraph walked: no reader looks further back.
+  void empty_window_behind() {
+    const size_t behind = std::min(last_own_begin_, cursor_);
+    if (behind == 0) return;
+    auto& segments = window_.segments;
+    for (size_t k = 0; k < behind; ++k) {
+      if (!window_.held.empty() && window_.held.front().data() == segments[k].text.data()) window_.held.pop_front();
+    }
+    segments.erase(segments.begin(), segments.begin() + static_cast<ptrdiff_t>(behind));
+    cursor_ -= behind;
+    last_own_begin_ -= behind;
+  }
+
   // A projection of the walk's own that left the marks' entries in the document gets those of
   // paragraph `i` now, in the room the paragraph before it had: only the paragraph walked reads
   // its mark's entries.
@@ -465,7 +554,15 @@ class Walker {
   WalkContext& ctx_;
   StoryState& state_;
   const BlockWalk& walk_;
+  // The items read so far of a story no read holds (StoryState::streamed), a window at a time.
+  edit::StoryContent window_;
   const std::vector<edit::StorySegment>& segments_;
+  size_t next_ = 0;  // the paragraph walked next
+  // The runs of the paragraph walked and of the one before it, in each view (project_runs).
+  std::array<std::vector<ProjectedRun>, 2> accepted_runs_;
+  std::array<std::vector<ProjectedRun>, 2> original_runs_;
+  RevisionKeysSeen revision_keys_;
+  size_t last_own_begin_ = 0;  // where the last paragraph walked has its own items
   size_t released_ = 0;  // the items before it have let their texts go
   std::byte* handed_back_ = nullptr;  // the end of the released items' pages handed back
   MarkAttributes seen_marks_;  // the room for a mark's entries, between paragraphs
@@ -501,12 +598,18 @@ void report_missing_story(WalkContext& ctx, const BlockWalk& walk, std::vector<E
 // per block of the source the document does not represent.
 uint64_t block_bound(const WalkContext& ctx, const StoryState& state) {
   const std::vector<ParagraphProjection>& paragraphs = state.accepted->paragraphs;
-  const std::vector<edit::StorySegment>& segments = state.items->segments;
   uint64_t bound = paragraphs.size();
-  size_t cursor = 0;
-  for (const ParagraphProjection& paragraph : paragraphs) {
-    while (cursor < segments.size() && segments[cursor].offset < paragraph.start) ++cursor;
-    for (; cursor < segments.size() && segments[cursor].offset < paragraph.content_start; ++cursor) ++bound;
+  if (state.items) {
+    const std::vector<edit::StorySegment>& segments = state.items->segments;
+    size_t cursor = 0;
+    for (const ParagraphProjection& paragraph : paragraphs) {
+      while (cursor < segments.size() && segments[cursor].offset < paragraph.start) ++cursor;
+      for (; cursor < segments.size() && segments[cursor].offset < paragraph.content_start; ++cursor) ++bound;
+    }
+  } else {
+    // The items before a paragraph's content are the block embeds its projection passed over,
+    // one position each.
+    for (const ParagraphProjection& paragraph : paragraphs) bound += paragraph.content_start - paragraph.start;
   }
   if (state.story_id == "body") bound += ctx.section_index.size();
   for (const auto& [key, blocks] : state.omitted_source_blocks) bound += blocks.size();

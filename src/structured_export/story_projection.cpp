@@ -75,30 +75,6 @@ const crdt::Value* style_of(const OwnMarkKeys& mark, ProjectionView view) {
   return text_value(mark.style);
 }
 
-// The "del" and "ins" entries of the run maps a story's items carry. The document interns its
-// attribute maps, so a story's items share a few, each met again and again: a slot found by the
-// map's address holds them, where a scan of the map's keys was made for every item.
-class RevisionKeysSeen {
- public:
-  std::array<const crdt::Value*, 2> of(const crdt::ValueMap& map) {
-    const auto address = reinterpret_cast<uintptr_t>(&map);
-    Slot& slot = slots_[(address >> 4 ^ address >> 10) % kSlots];
-    if (slot.map != &map) {
-      static constexpr std::array<std::string_view, 2> kRevisionKeys = {"del", "ins"};
-      slot = Slot{&map, find_attributes(map, kRevisionKeys)};
-    }
-    return slot.keys;
-  }
-
- private:
-  static constexpr size_t kSlots = 16;
-  struct Slot {
-    const crdt::ValueMap* map = nullptr;
-    std::array<const crdt::Value*, 2> keys{};
-  };
-  std::array<Slot, kSlots> slots_{};
-};
-
 // Where each paragraph's runs begin, in order: a few in place (a table cell's story holds one
 // paragraph most often, and each cell is projected), else in a list made at the count given.
 class RunStarts {
@@ -187,6 +163,195 @@ crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn) {
 
 namespace {
 
+// A story's paragraphs made from its items one at a time, in story order, whether the items stand
+// in a read (a table cell's, or a story read whole) or are read for the projection alone as the
+// document hands them out (a long story walked a window of its items at a time, whose items are
+// never held whole).
+class ProjectionBuilder {
+ public:
+  // `marks`: room for that many paragraphs (those within the limit). `sorting`: the items' embeds'
+  // kinds are left to this projection, which tells the paragraph ends in the one visit of each
+  // embed's entries it makes anyway.
+  // `runs_later`: the items are the story's embeds alone, and each paragraph's runs are left to
+  // its walk (project_paragraph_runs).
+  ProjectionBuilder(StoryProjection& projection, const crdt::Txn& txn, ProjectionView view, uint32_t limit,
+                    MarkEntries entries, bool sorting, size_t marks, bool runs_later = false)
+      : projection_(projection), txn_(txn), view_(view), limit_(limit), kept_(entries == MarkEntries::kept),
+        sorting_(sorting), runs_later_(runs_later), runs_(projection.runs.all), first_runs_(runs_later ? 0 : marks + 2) {
+    projection.view = view;
+    projection.complete = true;
+    projection.paragraphs.reserve(marks + 1);
+    current_ = open_paragraph();
+    first_runs_.push_back(0);
+  }
+
+  // False, the projection cut there, once an item ends past the limit: nothing after it is taken.
+  // `told`, with the kinds left to this projection: where a paragraph end's kind is set.
+  [[gnu::always_inline]] bool take(const edit::StorySegment& s, edit::StorySegment* told) {
+    if (uint64_t{s.offset} + s.length > limit_) {
+      projection_.complete = false;
+      return false;
+    }
+    const auto [deletion, insertion] = revision_keys_.of(*s.attributes);
+    const bool is_tracked = present(insertion) || present(deletion);
+    const bool hidden = present(view_ == ProjectionView::accepted ? deletion : insertion);
+    // With the kinds left, an embed's entries are seen once here: its kind, and a mark's own keys.
+    OwnMarkKeys mark;
+    const crdt::Value* seen_kind = nullptr;
+    const bool seen = sorting_ && s.map.has_value();
+    bool is_mark = s.kind == edit::StorySegment::Kind::pilcrow;
+    if (seen) {
+      const crdt::Value* para_id = nullptr;
+      // The open paragraph holds no entries before its mark: an embed that turns out to be no
+      // mark gives back those it was given.
+      MarkAttributes& taken = current_->mark_attributes;
+      // One visitor for each case, so that the walk that leaves the entries tests nothing for them.
+      const auto visit = [&]<bool kTake>() {
+        s.map->visit_values(txn_, [&](std::string_view key, const crdt::Value& value) {
+          if (key == "_kind") {
+            seen_kind = &value;
+          } else if (key == "paraId") {
+            para_id = &value;
+          } else {
+            if constexpr (kTake) taken.add(key, &value);
+            mark.see(key, &value);
+          }
+        });
+      };
+      if (kept_) {
+        taken.reserve(s.map->len(txn_));
+        visit.template operator()<true>();
+      } else {
+        visit.template operator()<false>();
+      }
+      if (edit::is_pilcrow_kind(seen_kind)) {
+        if (told != nullptr) told->kind = edit::StorySegment::Kind::pilcrow;
+        is_mark = true;
+        if (!kept_) current_->mark = s.map;
+        if (para_id != nullptr) set_text_or_empty(current_->paragraph_id, para_id);
+      } else if (kept_) {
+        taken.clear();
+      }
+    }
+    if (is_mark) {
+      // The mark's plain entries are seen in place, not copied; every key read from the mark
+      // below but "paraId" is among them.
+      // Those the projection reads itself are taken on the way.
+      if (s.map && !seen) {
+        if (kept_) {
+          current_->mark_attributes.reserve(s.map->len(txn_));
+        } else {
+          current_->mark = s.map;
+        }
+        s.map->visit_values(txn_, [&](std::string_view key, const crdt::Value& entry) {
+          const crdt::Value* value = &entry;
+          if (key == "_kind") return;
+          if (key == "paraId") {
+            set_text_or_empty(current_->paragraph_id, value);
+          } else {
+            if (kept_) current_->mark_attributes.add(key, value);
+            mark.see(key, value);
+          }
+        });
+      }
+      const bool property_insertion = present(mark.property_insertion);
+      const bool property_deletion = present(mark.property_deletion);
+      current_->mark_tracked = is_tracked || property_insertion || property_deletion;
+      current_->mark_inserted = present(insertion) || property_insertion;
+      current_->mark_deleted = present(deletion) || property_deletion;
+      current_->style = style_of(mark, view_);
+      current_->mark_position = s.offset;
+      if (!runs_later_) first_runs_.push_back(static_cast<uint32_t>(runs_.size()));
+      current_ = open_paragraph();
+      current_->start = current_->content_start = segment_end(s);
+      text_offset_ = 0;
+      return true;
+    }
+    if (s.kind == edit::StorySegment::Kind::embed) {
+      // A block embed standing before the paragraph is skipped on its kind alone, without
+      // copying its content (a table's whole grid).
+      const crdt::Value* kind_value = seen ? seen_kind : plain_value(s.map, txn_, "_kind");
+      const std::string_view kind =
+          kind_value != nullptr && kind_value->is_string() ? std::string_view(kind_value->as_string()) : std::string_view();
+      if (is_block_embed(kind) && s.offset == current_->content_start) {
+        current_->content_start = segment_end(s);
+        return true;
+      }
+      if (kind == "field") {
+        projection_.field_embeds.push_back(
+            FieldEmbed{static_cast<uint32_t>(std::min<size_t>(made_ - 1, UINT32_MAX)),
+                       s.map ? plain_entries(*s.map, txn_) : crdt::ValueMap{}});
+      }
+      if (hidden || runs_later_) return true;
+      current_->has_visible_text = true;
+      runs_.push_back(ProjectedRun{text_offset_, s.offset, 1, is_tracked, true});
+      ++text_offset_;
+      return true;
+    }
+    if (hidden) return true;
+    if (!s.text.empty()) current_->has_visible_text = true;
+    ProjectedRun* last = runs_.size() > first_runs_.back() ? &runs_.back() : nullptr;
+    if (last != nullptr && !last->embed && last->tracked == is_tracked &&
+        uint64_t{last->text_offset} + last->length == text_offset_ && uint64_t{last->position} + last->length == s.offset) {
+      last->length += s.length;
+    } else {
+      runs_.push_back(ProjectedRun{text_offset_, s.offset, s.length, is_tracked, false});
+    }
+    text_offset_ = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{text_offset_} + s.length, UINT32_MAX));
+    return true;
+  }
+
+  // `reused`: the projection's lists keep the room they had, for the next made into it.
+  void finish(bool reused) {
+    // The paragraph still open when the items end has no mark and is no paragraph: its fields go
+    // with it.
+    const size_t open = made_ - 1;
+    while (!projection_.field_embeds.empty() && projection_.field_embeds.back().paragraph >= open) {
+      projection_.field_embeds.pop_back();
+    }
+    projection_.paragraphs.erase(projection_.paragraphs.begin() + static_cast<ptrdiff_t>(open),
+                                 projection_.paragraphs.end());
+    // The open paragraph's runs are no paragraph's either. The list stands as long as its story's
+    // walk, past the paragraphs walked: it keeps no room beyond its runs.
+    // Made without runs, its paragraphs' views stay empty until their walk.
+    if (runs_later_) return;
+    runs_.resize(first_runs_.back());
+    if (!reused) runs_.shrink_to_fit();
+    for (size_t i = 0; i < projection_.paragraphs.size(); ++i) {
+      projection_.paragraphs[i].runs = std::span(runs_).subspan(first_runs_[i], first_runs_[i + 1] - first_runs_[i]);
+    }
+  }
+
+ private:
+  // A projection made into the room of one before it (a table's cells, one after another) takes
+  // that one's paragraphs in turn, their texts' and entries' room kept.
+  ParagraphProjection* open_paragraph() {
+    if (made_ < projection_.paragraphs.size()) {
+      ParagraphProjection& again = projection_.paragraphs[made_++];
+      again.reset_keeping_room();
+      return &again;
+    }
+    ++made_;
+    return &projection_.paragraphs.emplace_back();
+  }
+
+  StoryProjection& projection_;
+  const crdt::Txn& txn_;
+  const ProjectionView view_;
+  const uint32_t limit_;
+  const bool kept_;
+  const bool sorting_;
+  const bool runs_later_;
+  std::vector<ProjectedRun>& runs_;
+  // Where each paragraph's runs begin, the one after the last paragraph's included; the views
+  // are taken once the list has stopped growing.
+  RunStarts first_runs_;
+  size_t made_ = 0;
+  ParagraphProjection* current_ = nullptr;
+  uint32_t text_offset_ = 0;
+  RevisionKeysSeen revision_keys_;
+};
+
 // `reused`: the projection's lists keep the room they had, for the next made into it.
 bool project_into(StoryProjection& projection, edit::EditingDoc& doc, const crdt::Txn& txn, std::string_view story_id,
                   ProjectionView view, uint32_t limit, const ReadStory* read, MarkEntries entries, bool reused) {
@@ -204,15 +369,12 @@ bool project_into(StoryProjection& projection, edit::EditingDoc& doc, const crdt
     items = held.get();
   }
   projection.story_id.assign(story_id);
-  projection.view = view;
-  projection.complete = true;
   // Items whose embeds' kinds are left to this projection: it tells the paragraph ends in the one
   // visit of each embed's entries it makes anyway, where the read looked each kind up first. A
   // projection that keeps the marks' entries has them told apart first.
   // A projection that keeps the marks' entries takes them in that same visit.
   edit::StoryContent* sorting =
       read != nullptr && read->kinds_left_to != nullptr && read->kinds_left_to->kinds_left ? read->kinds_left_to : nullptr;
-  const bool kept = entries == MarkEntries::kept;
   // The paragraphs are large records; counted first (those within the limit; with the kinds left,
   // every embed that may be a mark), each is made in its place and filled there, the one still
   // open when the items end (no mark) taken out again.
@@ -221,158 +383,18 @@ bool project_into(StoryProjection& projection, edit::EditingDoc& doc, const crdt
     if (uint64_t{s.offset} + s.length > limit) break;
     if (sorting != nullptr ? s.map.has_value() : s.kind == edit::StorySegment::Kind::pilcrow) ++marks;
   }
-  projection.paragraphs.reserve(marks + 1);
-  // A projection made into the room of one before it (a table's cells, one after another) takes
-  // that one's paragraphs in turn, their texts' and entries' room kept.
-  size_t made = 0;
-  const auto open_paragraph = [&]() -> ParagraphProjection* {
-    if (made < projection.paragraphs.size()) {
-      ParagraphProjection& again = projection.paragraphs[made++];
-      again.reset_keeping_room();
-      return &again;
-    }
-    ++made;
-    return &projection.paragraphs.emplace_back();
-  };
-  ParagraphProjection* current = open_paragraph();
-  std::vector<ProjectedRun>& runs = projection.runs.all;
-  // Where each paragraph's runs begin, the one after the last paragraph's included; the views
-  // are taken once the list has stopped growing.
-  RunStarts first_runs(marks + 2);
-  first_runs.push_back(0);
-  uint32_t text_offset = 0;
-  RevisionKeysSeen revision_keys;
+  ProjectionBuilder builder(projection, txn, view, limit, entries, sorting != nullptr, marks);
   size_t unsorted = items->segments.size();  // where the kinds this pass did not tell begin
   for (size_t at = 0; at < items->segments.size(); ++at) {
-    const edit::StorySegment& s = items->segments[at];
-    if (uint64_t{s.offset} + s.length > limit) {
-      projection.complete = false;
+    if (!builder.take(items->segments[at], sorting != nullptr ? &sorting->segments[at] : nullptr)) {
       unsorted = at;
       break;
     }
-    const auto [deletion, insertion] = revision_keys.of(*s.attributes);
-    const bool is_tracked = present(insertion) || present(deletion);
-    const bool hidden = present(view == ProjectionView::accepted ? deletion : insertion);
-    // With the kinds left, an embed's entries are seen once here: its kind, and a mark's own keys.
-    OwnMarkKeys mark;
-    const crdt::Value* seen_kind = nullptr;
-    const bool seen = sorting != nullptr && s.map.has_value();
-    if (seen) {
-      const crdt::Value* para_id = nullptr;
-      // The open paragraph holds no entries before its mark: an embed that turns out to be no
-      // mark gives back those it was given.
-      MarkAttributes& taken = current->mark_attributes;
-      // One visitor for each case, so that the walk that leaves the entries tests nothing for them.
-      const auto visit = [&]<bool kTake>() {
-        s.map->visit_values(txn, [&](std::string_view key, const crdt::Value& value) {
-          if (key == "_kind") {
-            seen_kind = &value;
-          } else if (key == "paraId") {
-            para_id = &value;
-          } else {
-            if constexpr (kTake) taken.add(key, &value);
-            mark.see(key, &value);
-          }
-        });
-      };
-      if (kept) {
-        taken.reserve(s.map->len(txn));
-        visit.template operator()<true>();
-      } else {
-        visit.template operator()<false>();
-      }
-      if (edit::is_pilcrow_kind(seen_kind)) {
-        sorting->segments[at].kind = edit::StorySegment::Kind::pilcrow;
-        if (!kept) current->mark = s.map;
-        if (para_id != nullptr) set_text_or_empty(current->paragraph_id, para_id);
-      } else if (kept) {
-        taken.clear();
-      }
-    }
-    if (s.kind == edit::StorySegment::Kind::pilcrow) {
-      // The mark's plain entries are seen in place, not copied; every key read from the mark
-      // below but "paraId" is among them.
-      // Those the projection reads itself are taken on the way.
-      if (s.map && !seen) {
-        if (kept) {
-          current->mark_attributes.reserve(s.map->len(txn));
-        } else {
-          current->mark = s.map;
-        }
-        s.map->visit_values(txn, [&](std::string_view key, const crdt::Value& entry) {
-          const crdt::Value* value = &entry;
-          if (key == "_kind") return;
-          if (key == "paraId") {
-            set_text_or_empty(current->paragraph_id, value);
-          } else {
-            if (kept) current->mark_attributes.add(key, value);
-            mark.see(key, value);
-          }
-        });
-      }
-      const bool property_insertion = present(mark.property_insertion);
-      const bool property_deletion = present(mark.property_deletion);
-      current->mark_tracked = is_tracked || property_insertion || property_deletion;
-      current->mark_inserted = present(insertion) || property_insertion;
-      current->mark_deleted = present(deletion) || property_deletion;
-      current->style = style_of(mark, view);
-      current->mark_position = s.offset;
-      first_runs.push_back(static_cast<uint32_t>(runs.size()));
-      current = open_paragraph();
-      current->start = current->content_start = segment_end(s);
-      text_offset = 0;
-      continue;
-    }
-    if (s.kind == edit::StorySegment::Kind::embed) {
-      // A block embed standing before the paragraph is skipped on its kind alone, without
-      // copying its content (a table's whole grid).
-      const crdt::Value* kind_value = seen ? seen_kind : plain_value(s.map, txn, "_kind");
-      const std::string_view kind =
-          kind_value != nullptr && kind_value->is_string() ? std::string_view(kind_value->as_string()) : std::string_view();
-      if (is_block_embed(kind) && s.offset == current->content_start) {
-        current->content_start = segment_end(s);
-        continue;
-      }
-      if (kind == "field") {
-        projection.field_embeds.push_back(
-            FieldEmbed{static_cast<uint32_t>(std::min<size_t>(made - 1, UINT32_MAX)),
-                       s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{}});
-      }
-      if (hidden) continue;
-      current->has_visible_text = true;
-      runs.push_back(ProjectedRun{text_offset, s.offset, 1, is_tracked, true});
-      ++text_offset;
-      continue;
-    }
-    if (hidden) continue;
-    if (!s.text.empty()) current->has_visible_text = true;
-    ProjectedRun* last = runs.size() > first_runs.back() ? &runs.back() : nullptr;
-    if (last != nullptr && !last->embed && last->tracked == is_tracked &&
-        uint64_t{last->text_offset} + last->length == text_offset && uint64_t{last->position} + last->length == s.offset) {
-      last->length += s.length;
-    } else {
-      runs.push_back(ProjectedRun{text_offset, s.offset, s.length, is_tracked, false});
-    }
-    text_offset = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{text_offset} + s.length, UINT32_MAX));
   }
   if (sorting != nullptr) edit::set_embed_kinds(*sorting, txn, unsorted);
-  // The paragraph still open when the items end has no mark and is no paragraph: its fields go
-  // with it.
-  const size_t open = made - 1;
-  while (!projection.field_embeds.empty() && projection.field_embeds.back().paragraph >= open) {
-    projection.field_embeds.pop_back();
-  }
-  projection.paragraphs.erase(projection.paragraphs.begin() + static_cast<ptrdiff_t>(open), projection.paragraphs.end());
-  // The open paragraph's runs are no paragraph's either. The list stands as long as its story's
-  // walk, past the paragraphs walked: it keeps no room beyond its runs.
-  runs.resize(first_runs.back());
-  if (!reused) runs.shrink_to_fit();
-  for (size_t i = 0; i < projection.paragraphs.size(); ++i) {
-    projection.paragraphs[i].runs = std::span(runs).subspan(first_runs[i], first_runs[i + 1] - first_runs[i]);
-  }
+  builder.finish(reused);
   return true;
 }
-
 }  // namespace
 
 std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crdt::Txn& txn,
@@ -382,6 +404,62 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
   StoryProjection projection;
   if (!project_into(projection, doc, txn, story_id, view, limit, read, entries, false)) return std::nullopt;
   return projection;
+}
+
+std::optional<StoryProjection> streamed_story_projection(const crdt::Txn& txn, std::string_view story_id,
+                                                         const crdt::Text& text, ProjectionView view, uint32_t limit,
+                                                         MarkEntries entries, size_t room) {
+  StoryProjection projection;
+  projection.story_id.assign(story_id);
+  // Counting the embeds here would be a pass of its own over the story.
+  ProjectionBuilder builder(projection, txn, view, limit, entries, true, room, true);
+  // Only the embeds are read, as a read with its kinds left holds them: what the projection
+  // keeps of a paragraph but its runs comes from its mark and the block embeds before it.
+  edit::StorySegment segment;
+  segment.kind = edit::StorySegment::Kind::embed;
+  bool within = true;
+  text.visit_embeds(txn, [&](const crdt::Chunk& chunk) {
+    if (!within) return;
+    segment.offset = chunk.offset;
+    segment.length = chunk.length;
+    segment.attributes = chunk.attributes;
+    segment.map = chunk.embed;
+    within = builder.take(segment, nullptr);
+  });
+  // A text past the limit cuts the projection as an embed past it does: the items end where the
+  // text does.
+  if (text.len(txn) > limit) projection.complete = false;
+  builder.finish(false);
+  return projection;
+}
+
+bool project_paragraph_runs(std::span<const edit::StorySegment> own, ProjectionView view,
+                            std::vector<ProjectedRun>& runs, RevisionKeysSeen& revision_keys) {
+  runs.clear();
+  bool visible = false;
+  uint32_t text_offset = 0;
+  for (const edit::StorySegment& s : own) {
+    const auto [deletion, insertion] = revision_keys.of(*s.attributes);
+    const bool is_tracked = present(insertion) || present(deletion);
+    const bool hidden = present(view == ProjectionView::accepted ? deletion : insertion);
+    if (hidden) continue;
+    if (s.kind != edit::StorySegment::Kind::text) {
+      visible = true;
+      runs.push_back(ProjectedRun{text_offset, s.offset, 1, is_tracked, true});
+      ++text_offset;
+      continue;
+    }
+    if (!s.text.empty()) visible = true;
+    ProjectedRun* last = runs.empty() ? nullptr : &runs.back();
+    if (last != nullptr && !last->embed && last->tracked == is_tracked &&
+        uint64_t{last->text_offset} + last->length == text_offset && uint64_t{last->position} + last->length == s.offset) {
+      last->length += s.length;
+    } else {
+      runs.push_back(ProjectedRun{text_offset, s.offset, s.length, is_tracked, false});
+    }
+    text_offset = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{text_offset} + s.length, UINT32_MAX));
+  }
+  return visible;
 }
 
 bool story_projection_into(StoryProjection& room, edit::EditingDoc& doc, const crdt::Txn& txn,

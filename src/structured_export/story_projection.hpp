@@ -103,6 +103,30 @@ struct StoryProjection {
   ProjectedRuns runs;
 };
 
+// The "del" and "ins" entries of the run maps a story's items carry. The document interns its
+// attribute maps, so a story's items share a few, each met again and again: a slot found by the
+// map's address holds them, where a scan of the map's keys was made for every item.
+class RevisionKeysSeen {
+ public:
+  std::array<const crdt::Value*, 2> of(const crdt::ValueMap& map) {
+    const auto address = reinterpret_cast<uintptr_t>(&map);
+    Slot& slot = slots_[(address >> 4 ^ address >> 10) % kSlots];
+    if (slot.map != &map) {
+      static constexpr std::array<std::string_view, 2> kRevisionKeys = {"del", "ins"};
+      slot = Slot{&map, find_attributes(map, kRevisionKeys)};
+    }
+    return slot.keys;
+  }
+
+ private:
+  static constexpr size_t kSlots = 16;
+  struct Slot {
+    const crdt::ValueMap* map = nullptr;
+    std::array<const crdt::Value*, 2> keys{};
+  };
+  std::array<Slot, kSlots> slots_{};
+};
+
 // The plain entries of an embedded map; entries holding shared types are left out.
 crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn);
 
@@ -125,6 +149,24 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
                                                 std::string_view story_id,
                                                 ProjectionView view, uint32_t limit = kNoPositionLimit,
                                                 const ReadStory* read = nullptr, MarkEntries marks = MarkEntries::kept);
+
+// story_projection of the story `text` for a reader that does not hold its items, made from its
+// embeds alone as the document hands them out: every paragraph as story_projection makes it but
+// for its runs and `has_visible_text`, left to its walk, which reads the paragraph's items in a
+// window of them (project_paragraph_runs). The embeds' kinds are told as with items read with
+// their kinds left. `room`: the paragraphs the caller knows there may be at most (the story's
+// embeds), else the list grows as the marks are met.
+std::optional<StoryProjection> streamed_story_projection(const crdt::Txn& txn, std::string_view story_id,
+                                                         const crdt::Text& text, ProjectionView view,
+                                                         uint32_t limit = kNoPositionLimit,
+                                                         MarkEntries marks = MarkEntries::kept,
+                                                         size_t room = 0);
+
+// The runs story_projection gives a paragraph in `view`, made in `runs` (emptied first) from the
+// paragraph's own items: those from its content's start up to its mark, paragraph ends told.
+// Gives whether its visible text is not empty.
+bool project_paragraph_runs(std::span<const edit::StorySegment> own, ProjectionView view,
+                            std::vector<ProjectedRun>& runs, RevisionKeysSeen& revision_keys);
 
 // story_projection made into `room`, whose lists and paragraphs keep their room for the next
 // (a table's cells projected one after another); false, and `room` empty, when the story does

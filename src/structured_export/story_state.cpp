@@ -84,6 +84,56 @@ void record_unread(StoryState& state, const Segments& items, const crdt::Txn& tx
   }
 }
 
+// record_unread of a story whose items no read holds: its embeds are visited at the offsets the
+// items have, the texts between them passed over (a text where a block embed would continue the
+// read ends it, as the embed after it then stands past the end).
+void record_unread_streamed(StoryState& state, const crdt::Text& text, const crdt::Txn& txn, uint32_t limit) {
+  const auto& paragraphs = state.accepted->paragraphs;
+  const uint32_t from = paragraphs.empty() ? 0 : paragraphs.back().mark_position + 1;
+  uint32_t read_end = from;
+  bool extending = true;
+  text.visit_embeds(txn, [&](const crdt::Chunk& chunk) {
+    if (chunk.offset < from) return;
+    const crdt::ValueMap payload = plain_entries(*chunk.embed, txn);
+    const bool mark = edit::is_pilcrow_kind(payload.find("_kind"));
+    if (extending) {
+      const uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{chunk.offset} + chunk.length, kNoPositionLimit));
+      if (!mark && chunk.offset == read_end && end <= limit && is_block_embed_kind(text_of(payload, "_kind"))) {
+        read_end = end;
+        return;
+      }
+      extending = false;
+    }
+    if (mark) {
+      if (auto id = text_of(payload, "paraId")) state.unread_ids.insert(std::move(*id));
+      return;
+    }
+    if (auto id = text_of(payload, "blockId")) state.unread_ids.insert(std::move(*id));
+    if (auto story = text_of(payload, "story")) state.unread_ids.insert(std::move(*story));
+    if (text_of(payload, "_kind") == "table") {
+      if (auto key = table_key_of(payload)) state.unread_ids.insert(std::move(*key));
+    }
+  });
+  state.read_end = read_end;
+}
+
+// The embeds of a story whose items no read holds, but for its paragraph ends, as a read would
+// hold them: what the scans of the items below read of them (the paragraph ends and texts they
+// pass over).
+Segments embeds_of(const crdt::Text& text, const crdt::Txn& txn) {
+  Segments embeds;
+  text.visit_embeds(txn, [&](const crdt::Chunk& chunk) {
+    if (edit::is_pilcrow_map(*chunk.embed, txn)) return;
+    edit::StorySegment& s = embeds.emplace_back();
+    s.offset = chunk.offset;
+    s.length = chunk.length;
+    s.attributes = chunk.attributes;
+    s.map = chunk.embed;
+    s.kind = edit::StorySegment::Kind::embed;
+  });
+  return embeds;
+}
+
 void find_field_results(StoryState& state) {
   uint64_t paragraph = 0;
   uint64_t ordinal = 0;  // among the paragraph's block-result fields
@@ -293,6 +343,7 @@ StoryState* open_story_in(WalkContext& ctx, StoryOpening&& opening, std::unique_
   // top-level story's for this walk alone, unless an earlier read kept it.
   std::shared_ptr<const edit::StoryContent> items;
   edit::StoryContent* own_items = nullptr;
+  bool streamed = false;
   if (opening.found.items) {
     items = std::move(opening.found.items);
     own_items = opening.found.own_items;
@@ -303,28 +354,40 @@ StoryState* open_story_in(WalkContext& ctx, StoryOpening&& opening, std::unique_
         !document.projections.holds(opening.story_id, ProjectionView::accepted) &&
         (ctx.options.revision_view == structured::RevisionView::accepted ||
          !document.projections.holds(opening.story_id, ProjectionView::original));
-    edit::OnceRead read = edit::read_story_content_once(document.doc, opening.story_id, *text, txn,
-                                                        projected_here ? edit::EmbedKinds::left : edit::EmbedKinds::read);
-    items = std::move(read.content);
-    own_items = read.own;
+    // When no read holds the story either, the projections read its items as the document hands
+    // them out, and the walk reads them again a window at a time: a long story's items never
+    // stand whole beside its projections.
+    streamed = projected_here && !ctx.reads_items_whole && !edit::holds_story_content(document.doc, opening.story_id);
+    if (!streamed) {
+      edit::OnceRead read = edit::read_story_content_once(
+          document.doc, opening.story_id, *text, txn, projected_here ? edit::EmbedKinds::left : edit::EmbedKinds::read);
+      items = std::move(read.content);
+      own_items = read.own;
+    }
   } else {
     items = edit::read_story_content(document.doc, opening.story_id, *text, txn);
   }
-  if (!items) return nullptr;
-  const ReadStory read{*text, *items, own_items != nullptr && own_items->kinds_left ? own_items : nullptr};
+  if (!items && !streamed) return nullptr;
+  const std::optional<ReadStory> read =
+      streamed ? std::nullopt
+               : std::optional<ReadStory>(ReadStory{*text, *items, own_items != nullptr && own_items->kinds_left ? own_items : nullptr});
   StoryProjection* own_accepted = nullptr;
   StoryProjection* own_original = nullptr;
   // Within the limit a projection of its own is the one the cache would give: whole when the
   // story fits, else cut there.
   const auto project = [&](ProjectionView view, uint32_t limit,
                            StoryProjection*& own) -> std::shared_ptr<const StoryProjection> {
-    if (!opening.walked_once || document.projections.holds(opening.story_id, view)) {
-      return document.projections.bounded(txn, opening.story_id, view, limit, &read).first;
+    if (!streamed && (!opening.walked_once || document.projections.holds(opening.story_id, view))) {
+      return document.projections.bounded(txn, opening.story_id, view, limit, &*read).first;
     }
     // Its walk reads each mark's entries as it reaches the paragraph, one paragraph's at a time,
     // where a long story's marks held whole were a large share of what the walk held.
-    auto projection = story_projection(document.doc, txn, opening.story_id, view, limit, &read,
-                                       MarkEntries::left);
+    // The body's embeds were counted by the section scan, in this document as it stands.
+    const size_t room = opening.scratch == nullptr && opening.story_id == "body" ? ctx.body_embeds : 0;
+    auto projection = streamed ? streamed_story_projection(txn, opening.story_id, *text, view, limit, MarkEntries::left,
+                                                           room)
+                               : story_projection(document.doc, txn, opening.story_id, view, limit, &*read,
+                                                  MarkEntries::left);
     if (!projection) return nullptr;
     auto shared = std::make_shared<StoryProjection>(std::move(*projection));
     own = shared.get();
@@ -351,7 +414,7 @@ StoryState* open_story_in(WalkContext& ctx, StoryOpening&& opening, std::unique_
   // Made in its place: a cell's story is opened for each cell, and the state is a large record.
   // A table's cells are opened one after another into the state the cell before left, which
   // its walk is done with: every member is set again as a state made here would have it.
-  static_assert(sizeof(StoryState) == 952, "a member added to StoryState is set again below");
+  static_assert(sizeof(StoryState) == 976, "a member added to StoryState is set again below");
   if (room != nullptr && same_document(room->document, document)) {
     StoryState& again = *room;
     again.story_id = std::move(opening.story_id);
@@ -362,6 +425,7 @@ StoryState* open_story_in(WalkContext& ctx, StoryOpening&& opening, std::unique_
     again.accepted = std::move(accepted);
     again.original = std::move(original);
     again.items = std::move(items);
+    again.streamed.reset();
     again.own_items = own_items;
     again.own_accepted = own_accepted;
     again.own_original = own_original;
@@ -389,6 +453,7 @@ StoryState* open_story_in(WalkContext& ctx, StoryOpening&& opening, std::unique_
         .accepted = std::move(accepted),
         .original = std::move(original),
         .items = items,
+        .streamed = std::nullopt,
         .own_items = own_items,
         .own_accepted = own_accepted,
         .own_original = own_original,
@@ -413,15 +478,27 @@ StoryState* open_story_in(WalkContext& ctx, StoryOpening&& opening, std::unique_
   } else if (ctx.session != nullptr) {
     state->move_keys = &ctx.session->move_keys;
   }
-  const Segments& segments = state->items->segments;
-  if (!state->accepted->complete) record_unread(*state, segments, txn, opening.position_limit);
+  if (streamed) state->streamed = *text;
+  if (!state->accepted->complete) {
+    if (streamed) {
+      record_unread_streamed(*state, *text, txn, opening.position_limit);
+    } else {
+      record_unread(*state, state->items->segments, txn, opening.position_limit);
+    }
+  }
   find_field_results(*state);
   find_duplicate_ids(*state);
   if (const session::StorySourceRecords* records = source_records_of(ctx, *state)) {
-    place_omitted_blocks(ctx, *state, *records, segments, txn);
-    if (state->scratch != nullptr || ctx.session->package_only_usable) {
-      place_package_only_items(ctx, *state, *records, segments, txn);
+    const bool package_only = state->scratch != nullptr || ctx.session->package_only_usable;
+    // What the scans below read of a story no read holds: its embeds, made only when they scan.
+    Segments embeds;
+    if (streamed && (!records->blocks.empty() ||
+                     (package_only && (!records->package_only_items.empty() || !records->break_records.empty())))) {
+      embeds = embeds_of(*text, txn);
     }
+    const Segments& segments = streamed ? embeds : state->items->segments;
+    place_omitted_blocks(ctx, *state, *records, segments, txn);
+    if (package_only) place_package_only_items(ctx, *state, *records, segments, txn);
   }
   return state;
 }

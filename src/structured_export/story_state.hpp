@@ -79,7 +79,12 @@ struct StoryState {
   std::shared_ptr<const StoryProjection> accepted;
   // The accepted projection itself in the accepted view.
   std::shared_ptr<const StoryProjection> original;
+  // None when `streamed` holds the story: its walk reads the items a window at a time.
   std::shared_ptr<const edit::StoryContent> items;
+  // The story's text when no read holds its items whole: the projections were made from the items
+  // as the document handed them out, and the walk reads them again a window of paragraphs at a
+  // time, so that a long story's items never stand whole beside its projection.
+  std::optional<crdt::Text> streamed;
   // The items when read for this walk alone (no read kept them): the walk lets each segment's
   // text go once it is behind every reader.
   edit::StoryContent* own_items = nullptr;

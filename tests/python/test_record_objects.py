@@ -333,6 +333,27 @@ def test_result_dictionaries_change_as_any_dictionary_does(rich_document, call_o
     assert strictly_equal(call(), through_text(call))
 
 
+def test_no_dictionary_or_list_is_held_twice_in_or_across_results(rich_document):
+    # Equal strs and ints may be one object, since they cannot change; a dictionary or list reached
+    # twice, within a result or from two results (a shape's model, a held member, a window's list),
+    # would show a caller's change to one in the other.
+    document = qd.Document.open(package([("word/document.xml", part("w:document", "<w:body>" + "".join(
+        para(f"text {i % 5}", f"0D{i % 7:06X}") for i in range(2500)) + "</w:body>"))]))
+    calls = [lambda d=d, view=view: d.export_structured(revision_view=view, stories=ALL_STORIES)
+             for d in (rich_document, document) for view in VIEWS]
+    calls += [lambda d=d: d.list_content_controls(stories=ALL_STORIES) for d in (rich_document, document)]
+    held = [call() for call in calls for _ in range(2)]
+    seen = set()
+    pending = list(held)
+    while pending:
+        v = pending.pop()
+        if type(v) in (dict, list):
+            assert id(v) not in seen, v
+            seen.add(id(v))
+            pending.extend(v.values() if type(v) is dict else v)
+    assert len(seen) > 30000
+
+
 def test_texts_on_either_side_of_one_byte_characters_read_as_written():
     # A text is made one way when every character fits in one byte and another when one does not:
     # each side of that line (U+007F/U+0080, U+00FF/U+0100), characters at word and text edges,

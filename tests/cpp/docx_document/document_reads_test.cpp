@@ -356,6 +356,88 @@ TEST(DocumentReads, ALongBodyReadsWholePastTheSegmentsHandedBack) {
   EXPECT_EQ(qmd::testing::request_problem(answers, request), "");
 }
 
+// A body whose walk reads its items again a window of paragraphs at a time (the reference road
+// reads them whole): lists, tables, block controls, section breaks, tracked runs and marks, a
+// field whose result runs over several paragraphs, a block the export does not represent and a
+// paragraph id given twice, each placed on both sides of the windows' edges, a table after the
+// last paragraph. The two roads answer alike in every view, whole and cut by block and byte
+// limits at and around the edges and where a limit cuts the body's read.
+TEST(DocumentReads, ABodyReadAWindowAtATimeAnswersAsItsWholeRead) {
+  const std::string numbering =
+      R"(<w:abstractNum w:abstractNumId="1"><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/>)"
+      R"(<w:lvlText w:val="%1."/></w:lvl><w:lvl w:ilvl="1"><w:start w:val="1"/><w:numFmt w:val="lowerLetter"/>)"
+      R"x(<w:lvlText w:val="%2)"/></w:lvl></w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="1"/></w:num>)x";
+  const std::string ids = R"( xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" w14:paraId=")";
+  const auto near_edge = [](int i, int period) {
+    const int at = i % 1024;
+    return i % period == 0 || at == 1023 || at == 0 || at == 1;
+  };
+  std::string body;
+  constexpr int kParagraphs = 3100;
+  for (int i = 0; i < kParagraphs; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string words = "<w:r><w:t xml:space=\"preserve\">word" + n + " *plain* </w:t></w:r>";
+    if (near_edge(i, 37)) {
+      body += "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(i % 2) +
+              "\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>" + words + "</w:p>";
+    } else if (near_edge(i, 53)) {
+      body += R"(<w:p><w:pPr><w:rPr><w:ins w:id="1" w:author="A"/></w:rPr></w:pPr>)" + words +
+              R"(<w:ins w:id="2" w:author="A"><w:r><w:t>inserted</w:t></w:r></w:ins>)"
+              R"(<w:del w:id="3" w:author="B"><w:r><w:delText>deleted</w:delText></w:r></w:del></w:p>)";
+    } else if (i % 59 == 0 || i % 1024 == 1022) {
+      body += R"(<w:p><w:pPr><w:rPr><w:del w:id="4" w:author="B"/></w:rPr></w:pPr>)" + words + "</w:p>";
+    } else if (i % 101 == 0 || i % 1024 == 1021) {
+      body += "<w:p><w:pPr><w:sectPr><w:type w:val=\"continuous\"/></w:sectPr></w:pPr>" + words + "</w:p>";
+    } else if (i % 211 == 0 || i % 1024 == 1020) {
+      // Its result runs on over the next three paragraphs.
+      body += R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> TOC </w:instrText></w:r>)"
+              R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r>)" + words + "</w:p>" + para("result" + n) +
+              para("more" + n) + "<w:p>" + words + R"(<w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)";
+    } else if (i % 307 == 0 || i % 1024 == 1019) {
+      body += "<w:p" + ids + "0000ABCD\">" + words + "</w:p>";
+    } else {
+      body += "<w:p>" + words + "</w:p>";
+    }
+    if (near_edge(i, 97)) body += "<w:tbl><w:tr><w:tc>" + para("cell" + n) + "</w:tc><w:tc>" + para("b") + "</w:tc></w:tr></w:tbl>";
+    if (near_edge(i, 131)) body += tagged("t" + std::to_string(i % 3), para("ctrl" + n));
+    if (i % 401 == 7 || i % 1024 == 1023) body += R"(<x:thing xmlns:x="urn:example"><x:inner/></x:thing>)";
+  }
+  body += "<w:tbl><w:tr><w:tc>" + para("last cell") + "</w:tc></w:tr></w:tbl>";
+  auto opened = open_document(package_of(body, {{"word/numbering.xml", part("w:numbering", numbering)}},
+                                         relationship("rIdN", "numbering", "numbering.xml")),
+                              opc::ParseLimits{});
+  ASSERT_TRUE(opened.ok());
+  qmd::testing::EngineAnswers answers(**opened);
+  for (const structured::RevisionView view : qmd::testing::kRevisionViews) {
+    structured_export::ExportRequest request;
+    request.revision_view = view;
+    request.max_bytes = 67108864;
+    request.max_blocks = 1000000;
+    const auto& whole = answers.structured(request);
+    ASSERT_TRUE(whole.ok());
+    const auto size = static_cast<uint32_t>(whole.value().size());
+    ASSERT_GT(size, 1u << 20);
+    struct Limits {
+      uint32_t max_blocks;
+      uint32_t max_bytes;
+    };
+    std::vector<Limits> limits = {{1000000, 67108864}, {1000000, size / 2}};
+    if (view == structured::RevisionView::markup) {
+      // Blocks at and around the windows' edges (a paragraph and its tables, controls and
+      // sections are blocks of their own, so the edges fall near, not at, these), a cut just
+      // under the whole, and byte limits whose read budget cuts the body's read.
+      for (const uint32_t blocks : {1023u, 1024u, 1025u, 1100u, 2047u, 2048u, 2200u, 3300u}) limits.push_back({blocks, 67108864});
+      for (const uint32_t bytes : {size - 1, size - 130, size / 3, 300000u, 40000u}) limits.push_back({1000000, bytes});
+    }
+    for (const Limits& l : limits) {
+      request.max_blocks = l.max_blocks;
+      request.max_bytes = l.max_bytes;
+      EXPECT_EQ(qmd::testing::road_difference(answers, request), "")
+          << "view " << static_cast<int>(view) << " max_blocks " << l.max_blocks << " max_bytes " << l.max_bytes;
+    }
+  }
+}
+
 // QMD_DOCUMENT_READS_SHARD ("K/N") takes every Nth package from the Kth, by name: the corpus is
 // read in shards side by side, since read whole it was the slowest test under the sanitizers.
 TEST(DocumentReads, EveryCorpusPackage) {
