@@ -356,12 +356,13 @@ TEST(DocumentReads, ALongBodyReadsWholePastTheSegmentsHandedBack) {
   EXPECT_EQ(qmd::testing::request_problem(answers, request), "");
 }
 
-// A body whose walk reads its items again a window of paragraphs at a time (the reference road
-// reads them whole): lists, tables, block controls, section breaks, tracked runs and marks, a
-// field whose result runs over several paragraphs, a block the export does not represent and a
-// paragraph id given twice, each placed on both sides of the windows' edges, a table after the
-// last paragraph. The two roads answer alike in every view, whole and cut by block and byte
-// limits at and around the edges and where a limit cuts the body's read.
+// A body whose walk reads its items again a window of paragraphs at a time: lists, tables, block
+// controls, section breaks, tracked runs and marks, a field whose result runs over several
+// paragraphs, a block the export does not represent and a paragraph id given twice, each placed
+// on both sides of the windows' edges, a table after the last paragraph. In every view, whole and
+// cut by block and byte limits at and around the edges and where a limit cuts the body's read,
+// the Markdown is the rendering of the structured export, every answer is the same asked again,
+// and each cut by blocks is the beginning of the export without that limit.
 TEST(DocumentReads, ABodyReadAWindowAtATimeAnswersAsItsWholeRead) {
   const std::string numbering =
       R"(<w:abstractNum w:abstractNumId="1"><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/>)"
@@ -432,7 +433,9 @@ TEST(DocumentReads, ABodyReadAWindowAtATimeAnswersAsItsWholeRead) {
     for (const Limits& l : limits) {
       request.max_blocks = l.max_blocks;
       request.max_bytes = l.max_bytes;
-      EXPECT_EQ(qmd::testing::road_difference(answers, request), "")
+      EXPECT_EQ(qmd::testing::export_problem(answers, request), "")
+          << "view " << static_cast<int>(view) << " max_blocks " << l.max_blocks << " max_bytes " << l.max_bytes;
+      EXPECT_EQ(qmd::testing::request_problem(answers, request), "")
           << "view " << static_cast<int>(view) << " max_blocks " << l.max_blocks << " max_bytes " << l.max_bytes;
     }
   }
