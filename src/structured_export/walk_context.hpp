@@ -44,8 +44,8 @@ struct SectionEntry {
 using CodeCounts = std::map<structured::DiagnosticCode, uint64_t>;
 
 // How a pass measures what it emits: by the hand-written sizes (structured_export/record_sizes.hpp)
-// or by the generic record walker they mirror, which the reference road keeps so that the
-// differential tests compare the two on every export.
+// or by the generic record walker they mirror, which the record-size tests compare them with at
+// every byte limit.
 enum class RecordMeasure : uint8_t { hand_written, generic };
 
 // How much of a pass's result stood at one moment: a pass only ever appends stories, blocks to
