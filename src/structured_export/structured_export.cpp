@@ -230,9 +230,6 @@ structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const E
   const std::shared_ptr<const session::SessionData> data = session::session_data(doc);
   WalkContext ctx(options, data.get());
   ctx.measure = measure;
-  // The reference road reads each story whole, as the walk did before it read a long one a window
-  // at a time: the differential tests hold the two readings to one result.
-  ctx.reads_items_whole = measure == RecordMeasure::generic;
   ctx.drain = drain;
   ctx.bytes_counted = envelope_size(ctx.result);
   const uint64_t notice_room = structured::diagnostic_json_size(truncation_diagnostic(kStoppedBeforeLargeStory)) + 1;
