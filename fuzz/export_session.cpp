@@ -2,7 +2,8 @@
 // document, and a scratch story of every comment's body. A session that opens holds its records,
 // every anchored position resolves inside its story, and a second session records the same; one
 // whose body was made into its content a few blocks at a time as it was seeded opens or fails
-// alike, with the same document, records and fonts.
+// alike, with the same document (but for the run records it keeps as the exports read them),
+// records and fonts.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +15,7 @@
 #include "opened_package.hpp"
 #include "registry.hpp"
 #include "seeding/document_seeding.hpp"
+#include "seeding/story_insertions.hpp"
 #include "support/crdt_state.hpp"
 
 namespace qmd::fuzz::export_session_fuzz {
@@ -43,10 +45,14 @@ std::shared_ptr<const qmd::session::SessionData> open_session(
   return data;
 }
 
+// The paragraphs' run records shown as the exports keep them, as a body made into its content
+// while seeded keeps them.
 std::string document_state(qmd::edit::EditingDoc& doc) {
   const std::string_view roots[] = {qmd::edit::kStoriesRoot, qmd::edit::kCommentsRoot, qmd::edit::kParagraphIdsRoot,
                                     qmd::edit::kSourceParagraphIdsRoot};
-  return qmd::testing::crdt_state(doc.doc(), roots);
+  return qmd::testing::crdt_state(doc.doc(), roots, [](std::string_view key, qmd::crdt::Value& value) {
+    if (key == "_originalRunBoundaries") qmd::seeding::keep_exported_run_records(value);
+  });
 }
 
 void check_positions(const qmd::session::SessionData& data, qmd::edit::EditingDoc& doc) {

@@ -311,15 +311,11 @@ bool read_direct_items(const Items& items, DirectParagraph& direct, FormattingFo
       if (run->property_changes) return false;
       // Whether the run is of texts and tabs alone, and gives a segment: one pass over its items.
       bool seen = false;
-      // Its record's text: its texts and tabs together.
-      size_t text_bytes = 0;
       for (const docx::RunContent& element : run->content) {
         if (const auto* text = std::get_if<docx::TextItem>(&element)) {
           seen = seen || !text->text.empty();
-          text_bytes += text->text.size();
         } else if (std::holds_alternative<docx::TabItem>(element)) {
           seen = true;
-          ++text_bytes;
         } else {
           return false;
         }
@@ -327,7 +323,6 @@ bool read_direct_items(const Items& items, DirectParagraph& direct, FormattingFo
       if (depth == 0) {
         direct.pieces += run->content.size();
         direct.every_run_seen = direct.every_run_seen && seen;
-        direct.record_text_bytes += crdt::ValueMap::room_text_bytes(text_bytes);
       }
       if (run->formatting) {
         direct.run_formatting.emplace_back(forms.form_of(*run->formatting));
@@ -356,7 +351,6 @@ std::optional<Value> direct_paragraph_form(const docx::Paragraph& paragraph, Dir
   direct.control_properties.clear();
   direct.every_run_seen = true;
   direct.pieces = 0;
-  direct.record_text_bytes = 0;
   direct.run_formatting.reserve(paragraph.content.size());
   if (!read_direct_items(paragraph.content, direct, forms, 0)) {
     direct = DirectParagraph{};
@@ -495,14 +489,9 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   std::optional<json::Array> run_records;
   if (fed && feed != nullptr) {
     records_to = &feed->fed_pilcrow(pilcrow.shape);
-    records_to->records.reserve(content.size());
   } else if (made_ready) {
     ready = std::make_shared<ReadyPilcrow>();
     ready->shape = pilcrow.shape;
-    if (!controls) {
-      ready->records.reserve(content.size());
-      ready->record_room.expect_texts(direct.record_text_bytes);
-    }
     records_to = ready.get();
   } else if (!controls) {
     run_records.emplace();
@@ -542,25 +531,26 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
         const qmd::Utf16Measure measure = qmd::measure_utf16(text);
         feed->feed_text(text, look.attribute_shape, saturating_units(measure.units),
                         measure.well_formed && measure.units < UINT32_MAX);
-        // The record's text is made where the record holds it, from the model's.
-        records_to->add_run(look.record_shape, text);
+        records_to->add_run(look.record_shape);
         continue;
       }
     }
     const size_t first = segments.size();
-    // The record's text is the run's texts and tabs together, made at its size at once.
-    size_t run_bytes = 0;
-    for (const docx::RunContent& element : run.content) {
-      const auto* text = std::get_if<docx::TextItem>(&element);
-      run_bytes += text != nullptr ? text->text.size() : 1;
+    // A JSON record's text is the run's texts and tabs together, made at its size at once.
+    if (run_records) {
+      size_t run_bytes = 0;
+      for (const docx::RunContent& element : run.content) {
+        const auto* text = std::get_if<docx::TextItem>(&element);
+        run_bytes += text != nullptr ? text->text.size() : 1;
+      }
+      run_text.clear();
+      run_text.reserve(run_bytes);
     }
-    run_text.clear();
-    run_text.reserve(run_bytes);
     // text_segment's segments, the marks' attributes taken from the look, shared by its
     // segments. Nothing reads a text segment's marks once its run's record is made (here, from
     // the look), so they are left out.
     const auto add_segment = [&](std::string_view text) {
-      run_text += text;
+      if (run_records) run_text += text;
       if (fed) {
         const qmd::Utf16Measure measure = qmd::measure_utf16(text);
         const uint32_t units = saturating_units(measure.units);
@@ -596,7 +586,7 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
     }
     if (controls) continue;
     if (records_to != nullptr) {
-      records_to->add_run(look.record_shape, run_text);
+      records_to->add_run(look.record_shape);
     } else if (segments.size() == first) {
       // No segment, no marks key: the record is made as any other run's, and stripped as the
       // pilcrow strips it.

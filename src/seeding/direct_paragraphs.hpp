@@ -92,10 +92,6 @@ struct DirectParagraph {
   // found as its runs are read rather than by another walk of them when it is seeded.
   bool every_run_seen = true;
   size_t pieces = 0;
-  // The bytes the texts of its runs' records take in the room they are made in
-  // (crdt::ValueMap::room_text_bytes), found as the runs are read: a paragraph made ready has a
-  // room of its own, sized for them.
-  size_t record_text_bytes = 0;
   // For a paragraph without a form of its own (ParagraphForm::none), the form of its shell,
   // shared with the others of it: what is read of the paragraph besides its identity is read
   // there, its identity from its record.

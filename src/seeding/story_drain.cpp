@@ -75,7 +75,7 @@ void StoryDrain::take_own_segments(SeedContext& context, size_t story_index) {
 ReadyPilcrow& StoryDrain::fed_pilcrow(const std::shared_ptr<const PilcrowShape>& shape) {
   // Most paragraphs share their shape with the one before: no count is taken and given back.
   if (fed_.shape != shape) fed_.shape = shape;
-  fed_.records.clear();
+  fed_.runs = false;
   fed_.first_named.reset();
   fed_.named.clear();
   fed_.failed.reset();
@@ -115,7 +115,7 @@ void StoryDrain::drain(SeedContext& context, size_t story_index, size_t blocks_s
       if (nested_builder_) {
         nested_builder_->renew();
       } else {
-        nested_builder_.emplace();
+        nested_builder_.emplace(RunRecords::exported);
       }
       FreshStoryBuilder& builder = *nested_builder_;
       auto built = [&]() -> Result<FreshStoryContent, std::string> {

@@ -84,7 +84,9 @@ class StoryDrain {
   bool started_ = false;
   size_t own_ = 0;
   size_t next_nested_ = 0;
-  FreshStoryBuilder own_builder_;
+  // The drained stories are the exports' (seeding::BodyContent::pieces): their pilcrows keep the
+  // run records as the exports read them.
+  FreshStoryBuilder own_builder_{RunRecords::exported};
   RangeGroupGatherer own_groups_;
   std::optional<FreshStoryContent> own_content_;
   std::vector<FreshStoryContent> nested_;

@@ -247,11 +247,34 @@ Status<std::string> convert_naming_fonts(json::Value& v, crdt::Value& out, FontN
   return Ok{};
 }
 
-bool ReadyPilcrow::note_run(const std::shared_ptr<const RunRecordShape>& look) {
+void keep_exported_run_records(crdt::Value& records) {
+  if (!records.is_array() || records.as_array().empty()) return;
+  const crdt::Array& all = records.as_array();
+  // A record without "propertyChanges", or not a record, is passed over by every reader.
+  const auto read = [](const crdt::Value& record) {
+    return record.is_map() && record.as_map().find("propertyChanges") != nullptr;
+  };
+  const size_t kept = static_cast<size_t>(std::count_if(all.begin(), all.end(), read));
+  if (kept == all.size()) return;
+  crdt::Array out;
+  if (kept == 0) {
+    out.emplace_back(crdt::ValueMap());
+  } else {
+    out.reserve(kept);
+    for (const crdt::Value& record : all)
+      if (read(record)) out.push_back(record);
+  }
+  records.set(std::move(out));
+}
+
+crdt::Value exported_text_run_records() { return crdt::Value(crdt::Array{crdt::Value(crdt::ValueMap())}); }
+
+void ReadyPilcrow::add_run(const std::shared_ptr<const RunRecordShape>& look) {
   if (look->failure) {
     if (failed == nullptr) failed = look;
-    return false;
+    return;
   }
+  runs = true;
   // A paragraph's runs mostly share one look.
   if (!look->fonts.empty()) {
     const std::shared_ptr<const RunRecordShape>& last = named.empty() ? first_named : named.back();
@@ -261,30 +284,6 @@ bool ReadyPilcrow::note_run(const std::shared_ptr<const RunRecordShape>& look) {
       named.push_back(look);
     }
   }
-  return true;
-}
-
-template <class Text>
-void ReadyPilcrow::add_record(const std::shared_ptr<const RunRecordShape>& look, Text&& text) {
-  if (!note_run(look)) return;
-  if (look->text_index) {
-    // The paragraph's runs, made room for as its records were, fit in the block taken for them.
-    record_room.expect(records.capacity() - records.size());
-    records.emplace_back(
-        look->record.replaced_with_string(*look->text_index, std::string_view(text), record_room));
-    return;
-  }
-  crdt::ValueMap record = look->record;
-  record.put_slot("text").set(std::string(std::forward<Text>(text)));
-  records.emplace_back(std::move(record));
-}
-
-void ReadyPilcrow::add_run(const std::shared_ptr<const RunRecordShape>& look, std::string& text) {
-  add_record(look, std::move(text));
-}
-
-void ReadyPilcrow::add_run(const std::shared_ptr<const RunRecordShape>& look, std::string_view text) {
-  add_record(look, text);
 }
 
 namespace {
@@ -302,35 +301,30 @@ Status<std::string> name_ready_pilcrow(const ReadyPilcrow& pilcrow, FontNames& f
   return Ok{};
 }
 
-// The run records of a ready pilcrow whose runs all convert, taken.
-crdt::Value ready_run_records(ReadyPilcrow& pilcrow) { return crdt::Value(std::move(pilcrow.records)); }
-
 // The prepared entries of a ready pilcrow's payload, when its shape has them.
 const std::shared_ptr<const crdt::PreparedEntries>& prepared_of(const ReadyPilcrow& pilcrow) {
   return pilcrow.shape->prepared[prepared_slots(pilcrow.has_runs(), pilcrow.source_para_id.has_value())];
 }
 
-// How many values a ready pilcrow fills its prepared entries' slots with.
-size_t ready_own_count(const ReadyPilcrow& pilcrow) {
-  return (pilcrow.has_runs() ? 1 : 0) + 1 + (pilcrow.source_para_id ? 1 : 0);
-}
+// How many values a ready pilcrow fills its prepared entries' slots with: its identity (its run
+// records are among the shared entries).
+size_t ready_own_count(const ReadyPilcrow& pilcrow) { return 1 + (pilcrow.source_para_id ? 1 : 0); }
 
 // The values a ready pilcrow fills its prepared entries' slots with, in slot order, put in `own`
-// (ready_own_count of them); its run texts and identity taken.
+// (ready_own_count of them); its identity taken.
 void ready_own_values(ReadyPilcrow& pilcrow, std::span<crdt::Value> own) {
-  size_t at = 0;
-  if (pilcrow.has_runs()) own[at++].set(std::move(pilcrow.records));
-  own[at++].set(std::move(pilcrow.para_id));
-  if (pilcrow.source_para_id) own[at].set(std::move(*pilcrow.source_para_id));
+  own[0].set(std::move(pilcrow.para_id));
+  if (pilcrow.source_para_id) own[1].set(std::move(*pilcrow.source_para_id));
 }
 
-// The payload's entries the JSON form of a ready pilcrow converts to, appended in key order, its
-// run texts taken; fails with the message of its first run record that does not convert.
+// The payload's entries the JSON form of a ready pilcrow converts to, its run records kept as the
+// exports keep them, appended in key order, its identity taken; fails with the message of its
+// first run record that does not convert.
 Status<std::string> add_ready_pilcrow(ReadyPilcrow& pilcrow, Entries& entries, FontNames& fonts, NamedShapes& named) {
   QMD_TRY(name_ready_pilcrow(pilcrow, fonts, named));
   const auto put_slot = [&](size_t slot) {
     if (slot == 0 && pilcrow.has_runs()) {
-      entries.emplace_back(std::string(kReadySlots[0]), ready_run_records(pilcrow));
+      entries.emplace_back(std::string(kReadySlots[0]), exported_text_run_records());
     } else if (slot == 1) {
       entries.emplace_back(std::string(kReadySlots[1]), crdt::Value(std::move(pilcrow.para_id)));
     } else if (slot == 2 && pilcrow.source_para_id) {
@@ -570,7 +564,8 @@ struct PieceSink {
 template <class Sink>
 class InsertionBuilder {
  public:
-  InsertionBuilder(FontNames& fonts, Sink& sink) : fonts_(fonts), sink_(sink) {}
+  InsertionBuilder(FontNames& fonts, Sink& sink, RunRecords records = RunRecords::whole)
+      : fonts_(fonts), sink_(sink), records_(records) {}
 
   Status<std::string> add(SeededSegment& segment) {
     if (segment.is_text()) {
@@ -615,7 +610,7 @@ class InsertionBuilder {
   }
 
   // What add gives the pilcrow embed of no marks and no attributes holding `ready`, without the
-  // segment; the pilcrow's run records and identity are taken.
+  // segment; the pilcrow's identity is taken.
   Status<std::string> add_pilcrow(ReadyPilcrow& ready) {
     if constexpr (Sink::kKindFirst) {
       // add_embed's road for prepared entries, without a kind, payload and attributes to take.
@@ -700,7 +695,7 @@ class InsertionBuilder {
     collect_object_fonts(attributes);
     QMD_TRY(flush());
     if constexpr (Sink::kKindFirst) {
-      // Found before the own values are taken from the pilcrow, which then holds no run records.
+      // Found before the own values are taken from the pilcrow.
       const std::shared_ptr<const crdt::PreparedEntries>* prepared =
           ready != nullptr && std::string_view(kind) == "pilcrow" ? &prepared_of(*ready) : nullptr;
       if (prepared != nullptr && *prepared != nullptr) {
@@ -724,6 +719,8 @@ class InsertionBuilder {
       // that fails to convert fails the story, and the families go with it.
       const edit::MemberWatch fonts{&note_entry_fonts, &fonts_};
       QMD_TRY(convert_payload(payload, fonts, entries));
+      // Converted whole first: the families and the failure are those of every record.
+      if (records_ == RunRecords::exported && std::string_view(kind) == "pilcrow") keep_exported_records(entries);
     }
     QMD_TRY_ASSIGN(SharedMap shared, to_attribute_map(std::move(attributes)));
     sink_.embed(std::move(kind), std::move(entries), std::move(shared), position_);
@@ -776,10 +773,20 @@ class InsertionBuilder {
     return pending_shape_ != nullptr ? pending_shape_->attributes : pending_attributes_;
   }
 
+  static void keep_exported_records(Entries& entries) {
+    for (auto& [key, value] : entries) {
+      if (key == kReadySlots[0]) {
+        keep_exported_run_records(value);
+        return;
+      }
+    }
+  }
+
   FontNames& fonts_;
   NamedShapes named_;
   TableConversions tables_;
   Sink& sink_;
+  RunRecords records_;
   uint32_t position_ = 0;
   std::string pending_text_;
   // Instead of `pending_text_` (then empty), the one borrowed text the pending run holds.
@@ -827,13 +834,16 @@ std::shared_ptr<const PilcrowShape> pilcrow_shape(const json::Object& entries) {
   if (!convert_payload(shared, fonts, shape->entries).ok()) return nullptr;
   for (const bool records : {false, true}) {
     for (const bool source : {false, true}) {
-      // The entries add_ready_pilcrow makes, after the kind, with a null for each slot filled.
+      // The entries add_ready_pilcrow makes, after the kind, with a null for each slot filled, the
+      // run records the same for every paragraph.
       auto prepared = std::make_shared<crdt::PreparedEntries>();
       prepared->entries.emplace_back("_kind", crdt::Value("pilcrow"));
       const bool slots[] = {records, true, source};
       size_t slot = 0;
       const auto put_slot = [&] {
-        if (slots[slot]) {
+        if (slot == 0 && records) {
+          prepared->entries.emplace_back(std::string(kReadySlots[slot]), exported_text_run_records());
+        } else if (slots[slot]) {
           prepared->own.push_back(static_cast<uint32_t>(prepared->entries.size()));
           prepared->entries.emplace_back(std::string(kReadySlots[slot]), crdt::Value());
         }
@@ -872,14 +882,7 @@ std::shared_ptr<const RunRecordShape> run_record_shape(const json::Object& recor
   auto shape = std::make_shared<RunRecordShape>();
   const edit::MemberWatch fonts{&note_entry_fonts, &shape->fonts};
   auto converted = edit::json_to_crdt_value(json::Value(json::Object(record)), fonts);
-  if (!converted.ok()) {
-    shape->failure = std::move(converted.error().message);
-  } else {
-    shape->record = converted.value().as_map();
-    for (size_t i = 0; i < shape->record.size(); ++i) {
-      if (shape->record.begin()[i].first == "text") shape->text_index = i;
-    }
-  }
+  if (!converted.ok()) shape->failure = std::move(converted.error().message);
   return shape;
 }
 
@@ -909,15 +912,17 @@ Result<StoryInsertions, std::string> build_story_insertions(SeededStory story) {
 #pragma GCC diagnostic ignored "-Wsubobject-linkage"
 #endif
 struct FreshStoryBuilder::Parts {
+  explicit Parts(RunRecords kept) : records(kept) {}
+  RunRecords records;
   FontNames fonts;
   PieceSink sink;
-  InsertionBuilder<PieceSink> builder{fonts, sink};
+  InsertionBuilder<PieceSink> builder{fonts, sink, records};
 };
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
 
-FreshStoryBuilder::FreshStoryBuilder() : parts_(std::make_unique<Parts>()) {}
+FreshStoryBuilder::FreshStoryBuilder(RunRecords records) : parts_(std::make_unique<Parts>(records)) {}
 FreshStoryBuilder::FreshStoryBuilder(FreshStoryBuilder&&) noexcept = default;
 FreshStoryBuilder& FreshStoryBuilder::operator=(FreshStoryBuilder&&) noexcept = default;
 FreshStoryBuilder::~FreshStoryBuilder() = default;
@@ -963,8 +968,9 @@ void FreshStoryBuilder::renew() {
   // Made again in the room the last one had: the parts are large, and a story's cells are many.
   // The texts' block goes on to the next story, which fills it on.
   PieceSink::TextRoom texts = parts_->sink.take_text_room();
+  const RunRecords records = parts_->records;
   std::destroy_at(parts_.get());
-  std::construct_at(parts_.get());
+  std::construct_at(parts_.get(), records);
   parts_->sink.give_text_room(std::move(texts));
 }
 

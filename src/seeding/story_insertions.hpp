@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,27 +26,38 @@ using FontNames = std::set<std::string, std::less<>>;
 inline constexpr std::array<std::string_view, 3> kPilcrowSlotKeys = {"_originalRunBoundaries", "paraId",
                                                                      "sourceParaId"};
 
+// The run records a pilcrow of a story made into its content while seeded keeps (the exports'
+// road; FreshStoryBuilder): the exports read a paragraph's records only for the tracked changes
+// of its runs' properties ("propertyChanges") and for whether it has records at all. So only the
+// records that hold "propertyChanges" stay, whole and in order, and a paragraph none of whose
+// records holds any keeps one empty record in their place, which every reader passes over as it
+// passed over them. A value that is not a list, or an empty list, stays as it is.
+void keep_exported_run_records(crdt::Value& records);
+// That one empty record, for a paragraph of text runs alone (ReadyPilcrow).
+crdt::Value exported_text_run_records();
+
 // What most pilcrows of a long story are made of, converted to the editing document's values once
 // per formatting rather than built as JSON and converted for every paragraph: the entries every
-// paragraph of one pilcrow formatting shares, and the run record every run of one look shares
-// (its text empty). Each keeps the families its values name, as their conversion finds them.
+// paragraph of one pilcrow formatting shares, and what the run record of one look gives (its
+// text empty). Each keeps the families its values name, as their conversion finds them.
 struct PilcrowShape {
   // In key order, without "_originalRunBoundaries", "paraId" and "sourceParaId".
   std::vector<std::pair<std::string, crdt::Value>> entries;
   FontNames fonts;
   // The whole payload as a fresh story's piece holds it ("_kind" first), prepared for each set of
   // the slots a paragraph fills (prepared_slots), its own values in slot order: the entries are
-  // made once per shape rather than for every paragraph. Null where the keys do not strictly
-  // increase, whose pilcrows are written as a list of their entries.
+  // made once per shape rather than for every paragraph. A pilcrow with run records holds
+  // exported_text_run_records among the shared entries, the same for every paragraph, so that
+  // the editing document holds it once. Null where the keys do not strictly increase, whose
+  // pilcrows are written as a list of their entries.
   std::array<std::shared_ptr<const crdt::PreparedEntries>, 4> prepared;
 };
 // The index of PilcrowShape::prepared of a pilcrow with run records or without, with a source
 // identity or without ("paraId" is always there).
 inline size_t prepared_slots(bool records, bool source) { return (records ? 2 : 0) + (source ? 1 : 0); }
+// What a run record of one look settles for the pilcrow holding it: the families it names and
+// whether it converts. The record itself is not kept (exported_text_run_records).
 struct RunRecordShape {
-  crdt::ValueMap record;
-  // The index of the record's "text" entry, which each run fills with its own text.
-  std::optional<size_t> text_index;
   FontNames fonts;
   // Why the record does not convert: a pilcrow holding it fails with this message.
   std::optional<std::string> failure;
@@ -69,15 +81,14 @@ std::shared_ptr<const PilcrowShape> pilcrow_shape(const json::Object& entries);
 // The shape of a run record of text segments (its "text" empty), converted from its JSON form.
 std::shared_ptr<const RunRecordShape> run_record_shape(const json::Object& record);
 
-// A pilcrow's payload as its parts: the entries of its shape, its identity, and a record per run
-// (the run's shape with its text). Its entries are those the payload's JSON form converts to.
+// A pilcrow's payload as its parts: the entries of its shape, its identity, and its run records
+// as the exports keep them (exported_text_run_records) once a run's record converts. Its entries
+// are those the payload's JSON form converts to, its records then kept so
+// (keep_exported_run_records): a ready pilcrow is of a story made into its content as seeded.
 struct ReadyPilcrow {
   std::shared_ptr<const PilcrowShape> shape;
-  // The run records, each made as its run is read (add_run).
-  crdt::Array records;
-  // Where the records are made: a block for many rather than an allocation each. Kept from one
-  // paragraph to the next by a pilcrow that is reused.
-  crdt::PatchedRoom record_room;
+  // Whether a run's record converted (add_run).
+  bool runs = false;
   // The shapes of the runs whose records name families, each once after the one before: the
   // first here, the others after it in `named`. A paragraph's runs mostly share one look, and a
   // list for it alone was an allocation for the paragraph.
@@ -88,18 +99,9 @@ struct ReadyPilcrow {
   std::string para_id;
   std::optional<std::string> source_para_id;
 
-  // The record of a run of `look` holding `text`, which is taken.
-  void add_run(const std::shared_ptr<const RunRecordShape>& look, std::string& text);
-  // The same of a text that stays where it lies: the record's own is made from it at once.
-  void add_run(const std::shared_ptr<const RunRecordShape>& look, std::string_view text);
-  bool has_runs() const { return !records.empty() || failed != nullptr; }
-
- private:
-  // Notes the families or the failure of a run of `look`; false when its record does not convert.
-  bool note_run(const std::shared_ptr<const RunRecordShape>& look);
-  // Both add_runs: the record made of `text`, taken or copied as it is passed.
-  template <class Text>
-  void add_record(const std::shared_ptr<const RunRecordShape>& look, Text&& text);
+  // A run of `look`, in order: the families its record names, or its failure.
+  void add_run(const std::shared_ptr<const RunRecordShape>& look);
+  bool has_runs() const { return runs || failed != nullptr; }
 };
 
 // A table embed's payload as the editing document holds it, made while the table is seeded in a
@@ -138,12 +140,17 @@ struct FreshStoryContent {
 };
 Result<FreshStoryContent, std::string> build_fresh_story(SeededStory story);
 
+// How a fresh story's pilcrows keep their run records: as seeded, or as the exports read them
+// (keep_exported_run_records).
+enum class RunRecords : uint8_t { whole, exported };
+
 // The fresh content of a story built as its segments are seeded: each list handed over joins
 // the pieces at once and is freed, so a long story's segments never stand beside its content
-// whole. Handed every segment in order, it gives what build_fresh_story gives the whole story.
+// whole. Handed every segment in order, it gives what build_fresh_story gives the whole story,
+// but for the run records with RunRecords::exported.
 class FreshStoryBuilder {
  public:
-  FreshStoryBuilder();
+  explicit FreshStoryBuilder(RunRecords records = RunRecords::whole);
   FreshStoryBuilder(FreshStoryBuilder&&) noexcept;
   FreshStoryBuilder& operator=(FreshStoryBuilder&&) noexcept;
   ~FreshStoryBuilder();
@@ -157,8 +164,8 @@ class FreshStoryBuilder {
   // stays where it lies until the content is finished.
   Status<std::string> add_text(std::string_view text, const std::shared_ptr<const AttributeShape>& shape,
                                uint32_t units, bool measured);
-  // What add gives a list of one pilcrow of no marks and no attributes made ready; its run
-  // records and identity are taken, the rest left for the next pilcrow to reuse.
+  // What add gives a list of one pilcrow of no marks and no attributes made ready; its identity
+  // is taken, the rest left for the next pilcrow to reuse.
   Status<std::string> add_pilcrow(ReadyPilcrow& pilcrow);
   // The pieces made so far, and room for `n` of them in all (none below the room there is).
   size_t pieces() const;

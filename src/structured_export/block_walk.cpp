@@ -45,12 +45,15 @@ structured::SectionBreakType section_break_type(const WalkContext& ctx, size_t s
 
 // The paragraph id a block embed at `position` is anchored at: of the first paragraph for which
 // `after` holds (positions grow with the paragraphs, so it is found by halving), else of the
-// last paragraph, else empty.
+// last paragraph, else empty. Only the paragraphs the projection still holds are searched: the
+// walk meets an embed after the mark of every paragraph before the one it walks, where `after`
+// holds for none of them, and lets go of none from the one before it on.
 template <typename After>
 std::string_view paragraph_id_near(const StoryState& state, uint32_t position, After after) {
   const auto& paragraphs = state.accepted->paragraphs;
   if (paragraphs.empty()) return {};
-  const auto it = std::partition_point(paragraphs.begin(), paragraphs.end(),
+  const auto held = paragraphs.begin() + static_cast<ptrdiff_t>(paragraphs.first_held());
+  const auto it = std::partition_point(held, paragraphs.end(),
                                        [&](const ParagraphProjection& p) { return !after(p, position); });
   return it == paragraphs.end() ? paragraphs.back().paragraph_id : it->paragraph_id;
 }
@@ -236,6 +239,7 @@ class Walker {
     see_mark_entries(*paragraph.mark, state_.document.txn, seen_marks_);
     paragraph.mark_attributes = std::move(seen_marks_);
     seen_mark_ = &paragraph;
+    seen_mark_index_ = i;
   }
 
   // Once `i` is walked, the paragraph before it is behind every reader: a paragraph's walk looks
@@ -247,6 +251,7 @@ class Walker {
     if (state_.own_original != nullptr && i - 1 < state_.own_original->paragraphs.size()) {
       state_.own_original->paragraphs[i - 1].release_detail();
     }
+    if (state_.streamed) release_paragraphs_before(i - 1);
     if (state_.own_items != nullptr) {
       // Most texts show the document's own bytes; those the read had to gather are held in
       // the segments' order.
@@ -259,6 +264,25 @@ class Walker {
       }
       hand_back_released_segments(own);
     }
+  }
+
+  // A long story's projection stood whole to the walk's end beside the result (128 bytes a
+  // paragraph): its paragraphs before `i` go a block at a time. What reads further back keeps a
+  // copy of its own (the field results' openers, the repeated and unread ids, the omitted blocks'
+  // and package-only items' places, all taken as the story is opened); the block embeds'
+  // paragraphs are searched among those still held.
+  void release_paragraphs_before(size_t i) {
+    if (state_.own_accepted == nullptr) return;
+    const size_t kept = i & ~(ParagraphList::kBlock - 1);  // the first paragraph of `i`'s block
+    ParagraphList& accepted = state_.own_accepted->paragraphs;
+    if (kept <= accepted.first_held()) return;
+    // The room of the marks' entries goes back to the walk before the paragraph holding it goes.
+    if (seen_mark_ != nullptr && seen_mark_index_ < kept) {
+      seen_marks_ = std::move(seen_mark_->mark_attributes);
+      seen_mark_ = nullptr;
+    }
+    accepted.release_before(i);
+    if (state_.own_original != nullptr) state_.own_original->paragraphs.release_before(i);
   }
 
   // The segments behind every reader are never read again, so their room goes back to the system
@@ -567,6 +591,7 @@ class Walker {
   std::byte* handed_back_ = nullptr;  // the end of the released items' pages handed back
   MarkAttributes seen_marks_;  // the room for a mark's entries, between paragraphs
   ParagraphProjection* seen_mark_ = nullptr;  // the paragraph holding that room
+  size_t seen_mark_index_ = 0;
   size_t cursor_ = 0;
   uint32_t table_counter_ = 0;
   std::optional<PendingBlock> pending_;
@@ -597,7 +622,7 @@ void report_missing_story(WalkContext& ctx, const BlockWalk& walk, std::vector<E
 // between a paragraph's start and its content (a table or block control), per section break and
 // per block of the source the document does not represent.
 uint64_t block_bound(const WalkContext& ctx, const StoryState& state) {
-  const std::vector<ParagraphProjection>& paragraphs = state.accepted->paragraphs;
+  const ParagraphList& paragraphs = state.accepted->paragraphs;
   uint64_t bound = paragraphs.size();
   if (state.items) {
     const std::vector<edit::StorySegment>& segments = state.items->segments;
@@ -750,8 +775,8 @@ structured::Anchor field_result_anchor(const StoryState& state, uint64_t opener,
   if (const auto it = state.field_result_anchors.find({opener, ordinal}); it != state.field_result_anchors.end()) {
     return it->second;
   }
-  const auto& paragraphs = state.accepted->paragraphs;
-  return paragraph_anchor(state, opener < paragraphs.size() ? std::string_view(paragraphs[opener].paragraph_id) : "");
+  const auto found = state.field_result_openers.find(opener);
+  return paragraph_anchor(state, found != state.field_result_openers.end() ? std::string_view(found->second) : "");
 }
 
 }  // namespace qmd::structured_export

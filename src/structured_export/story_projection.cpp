@@ -150,6 +150,49 @@ void ParagraphProjection::reset_keeping_room() {
   has_visible_text = false;
 }
 
+void ParagraphList::reserve(size_t n) {
+  reserved_ = std::max(reserved_, n);
+  if (n == 0) return;
+  if (blocks_.empty()) blocks_.emplace_back();
+  blocks_.front().reserve(std::min(n, kBlock));
+}
+
+ParagraphProjection& ParagraphList::emplace_back() {
+  const size_t block = size_ >> kBlockShift;
+  if (block == blocks_.size()) {
+    // A block after the first is made whole unless the room asked for ends within it.
+    const size_t first = block << kBlockShift;
+    blocks_.emplace_back().reserve(block == 0 || reserved_ <= first ? kBlock : std::min(reserved_ - first, kBlock));
+  }
+  ParagraphProjection& made = blocks_[block].emplace_back();
+  ++size_;
+  return made;
+}
+
+void ParagraphList::truncate(size_t n) {
+  if (n >= size_) return;
+  if (n < first_held()) {
+    // Only emptied once some went: none is kept past those let go.
+    blocks_.clear();
+    size_ = released_ = 0;
+    return;
+  }
+  const size_t kept_blocks = (n + kBlock - 1) >> kBlockShift;
+  // A list left empty keeps its first block's room, for the next projection made into it.
+  blocks_.resize(std::max<size_t>(kept_blocks, blocks_.empty() ? 0 : 1));
+  if (!blocks_.empty()) {
+    std::vector<ParagraphProjection>& last = blocks_.back();
+    const size_t in_last = n - ((blocks_.size() - 1) << kBlockShift);
+    last.erase(last.begin() + static_cast<ptrdiff_t>(in_last), last.end());
+  }
+  size_ = n;
+}
+
+void ParagraphList::release_before(size_t i) {
+  const size_t block = std::min(i >> kBlockShift, blocks_.size());
+  for (; released_ < block; ++released_) std::vector<ParagraphProjection>().swap(blocks_[released_]);
+}
+
 void ParagraphProjection::release_detail() {
   runs = {};
   mark_attributes = MarkAttributes();
@@ -316,8 +359,7 @@ class ProjectionBuilder {
     while (!projection_.field_embeds.empty() && projection_.field_embeds.back().paragraph >= open) {
       projection_.field_embeds.pop_back();
     }
-    projection_.paragraphs.erase(projection_.paragraphs.begin() + static_cast<ptrdiff_t>(open),
-                                 projection_.paragraphs.end());
+    projection_.paragraphs.truncate(open);
     // The open paragraph's runs are no paragraph's either. The list stands as long as its story's
     // walk, past the paragraphs walked: it keeps no room beyond its runs.
     // Made without runs, its paragraphs' views stay empty until their walk.

@@ -5,13 +5,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -74,6 +77,105 @@ struct ParagraphProjection {
   void reset_keeping_room();
 };
 
+// The paragraphs of a projection, in story order, in blocks of at most `kBlock`: a walk that made
+// a long story's projection for itself alone lets the blocks behind it go as it passes them
+// (`release_before`), where one list held every paragraph of a long body to the walk's end beside
+// the growing result. A paragraph keeps its index and its place whatever is made or let go after
+// it; one let go is never read again.
+class ParagraphList {
+ public:
+  static constexpr size_t kBlockShift = 10;
+  static constexpr size_t kBlock = size_t{1} << kBlockShift;
+
+  template <bool kConst>
+  class Iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = ParagraphProjection;
+    using difference_type = ptrdiff_t;
+    using pointer = std::conditional_t<kConst, const ParagraphProjection*, ParagraphProjection*>;
+    using reference = std::conditional_t<kConst, const ParagraphProjection&, ParagraphProjection&>;
+    using List = std::conditional_t<kConst, const ParagraphList, ParagraphList>;
+
+    Iterator() = default;
+    Iterator(List* list, size_t at) : list_(list), at_(at) {}
+    operator Iterator<true>() const { return Iterator<true>(list_, at_); }
+
+    reference operator*() const { return (*list_)[at_]; }
+    pointer operator->() const { return &(*list_)[at_]; }
+    reference operator[](difference_type n) const { return *(*this + n); }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator was = *this;
+      ++at_;
+      return was;
+    }
+    Iterator& operator--() {
+      --at_;
+      return *this;
+    }
+    Iterator operator--(int) {
+      Iterator was = *this;
+      --at_;
+      return was;
+    }
+    Iterator& operator+=(difference_type n) {
+      at_ = static_cast<size_t>(static_cast<difference_type>(at_) + n);
+      return *this;
+    }
+    Iterator& operator-=(difference_type n) { return *this += -n; }
+    friend Iterator operator+(Iterator it, difference_type n) { return it += n; }
+    friend Iterator operator+(difference_type n, Iterator it) { return it += n; }
+    friend Iterator operator-(Iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const Iterator& a, const Iterator& b) {
+      return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
+    friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.at_ <=> b.at_; }
+
+   private:
+    List* list_ = nullptr;
+    size_t at_ = 0;
+  };
+  using iterator = Iterator<false>;
+  using const_iterator = Iterator<true>;
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  ParagraphProjection& operator[](size_t i) { return blocks_[i >> kBlockShift][i & (kBlock - 1)]; }
+  const ParagraphProjection& operator[](size_t i) const { return blocks_[i >> kBlockShift][i & (kBlock - 1)]; }
+  ParagraphProjection& front() { return (*this)[0]; }
+  const ParagraphProjection& front() const { return (*this)[0]; }
+  ParagraphProjection& back() { return (*this)[size_ - 1]; }
+  const ParagraphProjection& back() const { return (*this)[size_ - 1]; }
+  iterator begin() { return {this, 0}; }
+  iterator end() { return {this, size_}; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size_}; }
+
+  // Room for `n` paragraphs in all: the first block made at that size up to a whole block, and
+  // each block after it at what is left of `n`, else whole.
+  void reserve(size_t n);
+  ParagraphProjection& emplace_back();
+  // Those from `n` on go; the room of the blocks before them stays. Below the paragraphs let go,
+  // the list is emptied.
+  void truncate(size_t n);
+  void clear() { truncate(0); }
+  // Lets go of every block wholly before paragraph `i`.
+  void release_before(size_t i);
+  // The first paragraph not let go.
+  size_t first_held() const { return released_ << kBlockShift; }
+
+ private:
+  std::vector<std::vector<ParagraphProjection>> blocks_;
+  size_t size_ = 0;
+  size_t reserved_ = 0;
+  size_t released_ = 0;  // the blocks let go, the first ones
+};
+
 // The plain attributes of an inline field embed, visible or not; nested shared types are left
 // out.
 struct FieldEmbed {
@@ -94,7 +196,7 @@ struct ProjectedRuns {
 
 struct StoryProjection {
   std::string story_id;
-  std::vector<ParagraphProjection> paragraphs;
+  ParagraphList paragraphs;
   ProjectionView view = ProjectionView::accepted;
   bool complete = true;
   // Of every paragraph, in story order: few paragraphs hold a field, and each paragraph's record

@@ -144,7 +144,11 @@ void find_field_results(StoryState& state) {
     for (const crdt::Value& id : field.find("fieldResultBlocks")->as_array()) {
       if (!id.is_string()) continue;
       state.field_result_membership.insert_or_assign(std::string(id.as_string()), FieldRoute{paragraph, ordinal});
-      state.field_result_openers.insert(paragraph);
+      if (!state.field_result_openers.contains(paragraph)) {
+        const auto& paragraphs = state.accepted->paragraphs;
+        state.field_result_openers.emplace(paragraph, paragraph < paragraphs.size() ? paragraphs[paragraph].paragraph_id
+                                                                                    : std::string());
+      }
     }
     ++ordinal;
   }

@@ -96,7 +96,9 @@ struct StoryState {
 
   // By paragraph id (or, for a block embed, its "blockId", else its "story").
   std::unordered_map<std::string, FieldRoute> field_result_membership;
-  std::unordered_set<uint64_t> field_result_openers;
+  // The paragraphs that open them, with their ids: the walk of a long story has let go of an
+  // opener's projection by the time the last paragraphs of its result are walked.
+  std::unordered_map<uint64_t, std::string> field_result_openers;
   std::map<std::pair<uint64_t, uint64_t>, structured::Anchor> field_result_anchors;  // filled by the inline walk
 
   // Under the id of the block that followed them; `omitted_order` keeps the keys in the order

@@ -161,6 +161,35 @@ def test_every_opened_package_answers_as_its_json_text(shard):
         assert_document_agrees(document, where)
 
 
+def test_tracked_run_formatting_among_plain_runs_is_seen_by_both_exports():
+    # Paragraphs of plain runs whose middle run records a tracked change of its properties: its
+    # earlier properties give the same marks (the paragraph is exported) or others (it is refused),
+    # beside a paragraph of plain runs alone, in the body and in a cell. The exports' body keeps of
+    # the runs' records only the tracked run's, which must still decide.
+    author = 'w:author="Ann" w:date="2024-01-01T00:00:00Z"'
+    plain = ('<w:r><w:t xml:space="preserve">plain </w:t></w:r>'
+             '<w:r><w:rPr><w:i/></w:rPr><w:t xml:space="preserve">italic </w:t></w:r>')
+    same = (f'<w:r><w:rPr><w:b/><w:rPrChange w:id="1" {author}><w:rPr><w:b/><w:sz w:val="30"/></w:rPr>'
+            '</w:rPrChange></w:rPr><w:t xml:space="preserve">resized </w:t></w:r>')
+    other = (f'<w:r><w:rPr><w:b/><w:rPrChange w:id="2" {author}><w:rPr/></w:rPrChange></w:rPr>'
+             '<w:t xml:space="preserve">now bold </w:t></w:r>')
+    paragraphs = "".join(f"<w:p>{plain}{middle}{plain}</w:p>" for middle in (same, other, ""))
+    body = paragraphs + f"<w:tbl><w:tr><w:tc>{paragraphs}</w:tc></w:tr></w:tbl><w:p/>"
+    document = qd.Document.open(package([("word/document.xml",
+                                          f'<w:document xmlns:w="{W}"><w:body>{body}</w:body></w:document>'.encode())]))
+    refused = "Tracked run formatting changes alter this paragraph's marks, which this view cannot reconstruct."
+    for view in ("original", "markup"):
+        for formatting in (True, False):
+            options = dict(revision_view=view, include_formatting=formatting)
+            result = document.export_structured(**options)
+            kinds = [b["kind"] for b in result["stories"][0]["blocks"]]
+            assert kinds[:3] == ["paragraph", "unsupported" if formatting else "paragraph", "paragraph"], options
+            messages = [d["message"] for d in result["diagnostics"] if d["code"] == "unsupported-revision"]
+            assert messages == ([refused] * 2 if formatting else []), options
+            assert_roads_agree(lambda: document.export_structured(**options), options)
+            assert_roads_agree(lambda: document.export_markdown(**options), options)
+
+
 def test_a_long_package_without_controls_lists_as_the_session_would():
     # Past 32 MiB of parts in few elements: the listing may skip the session only while the
     # pieces a walk could visit stay within its budget, and answers as the session would: no

@@ -13,6 +13,7 @@
 #include "seeding/json_values.hpp"
 #include "seeding/seeding_packages.hpp"
 #include "seeding/story_drain.hpp"
+#include "seeding/story_insertions.hpp"
 #include "support/crdt_state.hpp"
 
 namespace qmd::session::export_session_test {
@@ -296,8 +297,10 @@ TEST(ExportSession, TwoSessionsOverOnePackageHoldEqualRecords) {
 }
 
 // What a session opened on a seeding shows, as text: the document, the records, the fonts and
-// what the source locator made of the controls the seeding counted.
-std::string opened_state(const std::string& bytes, size_t window, seeding::BodyContent content) {
+// what the source locator made of the controls the seeding counted. With `exported`, every
+// paragraph's run records are shown as the exports keep them, which a body made into its content
+// as it is seeded does (seeding::keep_exported_run_records).
+std::string opened_state(const std::string& bytes, size_t window, seeding::BodyContent content, bool exported = false) {
   auto seeded = seeding::testing::seed_package(bytes, seeding::ItemOrder::model, window,
                                                seeding::ParagraphRoad::direct, content);
   EXPECT_TRUE(seeded.ok());
@@ -323,7 +326,13 @@ std::string opened_state(const std::string& bytes, size_t window, seeding::BodyC
   for (const std::string& font : opened.value()) out += "font " + font + "\n";
   const std::string_view roots[] = {edit::kStoriesRoot, edit::kCommentsRoot, edit::kParagraphIdsRoot,
                                     edit::kSourceParagraphIdsRoot};
-  return out + debug_dump(*session_data(doc)) + testing::crdt_state(doc.doc(), roots);
+  testing::ShownValue shown;
+  if (exported) {
+    shown = [](std::string_view key, crdt::Value& value) {
+      if (key == "_originalRunBoundaries") seeding::keep_exported_run_records(value);
+    };
+  }
+  return out + debug_dump(*session_data(doc)) + testing::crdt_state(doc.doc(), roots, shown);
 }
 
 TEST(ExportSession, ABodyMadeIntoContentAsItIsSeededOpensTheSameSession) {
@@ -384,10 +393,11 @@ TEST(ExportSession, ABodyMadeIntoContentAsItIsSeededOpensTheSameSession) {
                        R"(<w:style w:type="paragraph" w:styleId="Heading1"><w:basedOn w:val="Normal"/><w:pPr>)"
                        R"(<w:keepNext/><w:outlineLvl w:val="0"/></w:pPr><w:rPr><w:b/><w:sz w:val="32"/></w:rPr></w:style>)")}})};
   for (size_t i = 0; i < std::size(packages); ++i) {
-    const std::string whole = opened_state(packages[i], seeding::kBodyWindowBlocks, seeding::BodyContent::segments);
+    const std::string whole =
+        opened_state(packages[i], seeding::kBodyWindowBlocks, seeding::BodyContent::segments, true);
     ASSERT_NE(whole.find("stories"), std::string::npos);
     for (size_t window : {size_t{1}, size_t{2}, size_t{5}, seeding::kBodyWindowBlocks}) {
-      EXPECT_EQ(opened_state(packages[i], window, seeding::BodyContent::pieces), whole)
+      EXPECT_EQ(opened_state(packages[i], window, seeding::BodyContent::pieces, true), whole)
           << "package " << i << " window " << window;
     }
   }

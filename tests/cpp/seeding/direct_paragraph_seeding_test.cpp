@@ -633,10 +633,14 @@ TEST(DirectParagraphSeeding, ParagraphsTakenIntoABodysContentKeepItsLengthAndCom
         for (size_t i = 0; i < story.pieces.size() && differing < 5; ++i) {
           const crdt::BulkInsert& a = story.pieces[i];
           const crdt::BulkInsert& b = built->story.pieces[i];
-          // Prepared or not, the same entries in the same order.
+          // Prepared or not, the same entries in the same order, the run records as the exports
+          // keep them.
           const auto entries_of = [](const crdt::BulkInsert& piece) {
             std::vector<std::pair<std::string, crdt::Value>> out;
-            piece.for_each_entry([&](std::string_view key, const crdt::Value& value) { out.emplace_back(key, value); });
+            piece.for_each_entry([&](std::string_view key, const crdt::Value& value) {
+              out.emplace_back(key, value);
+              if (key == "_originalRunBoundaries") keep_exported_run_records(out.back().second);
+            });
             return out;
           };
           const bool same = a.text_in_use() == b.text_in_use() && a.units == b.units && a.embed == b.embed &&

@@ -363,10 +363,7 @@ TEST(StoryInsertions, ReadyPilcrowsNameTheFamiliesOfEveryLookOfTheirRuns) {
     auto ready = std::make_shared<ReadyPilcrow>();
     ready->shape = shape;
     ready->para_id = "p";
-    for (const auto& look : c.runs) {
-      std::string run_text = "x";
-      ready->add_run(look, run_text);
-    }
+    for (const auto& look : c.runs) ready->add_run(look);
     SeededStory story;
     story.story_id = "body";
     SeededSegment& pilcrow = story.segments.emplace_back();

@@ -407,7 +407,9 @@ TEST(BlockWalk, APendingParagraphCollectsTheBlocksOfItsFieldResult) {
 
 }  // namespace
 // A long story read and projected for its walk alone, which thins both behind it as it goes,
-// gives the blocks a read the document keeps gives.
+// gives the blocks a read the document keeps gives: the page breaks' paragraphs are found among
+// those the walk still holds, and the paragraphs of a field result that the view hides are
+// anchored at their opener after its block of paragraphs has gone.
 TEST(BlockWalk, ALongStoryReadForItsWalkAloneGivesWhatAKeptReadGives) {
   edit::EditingDoc doc;
   ASSERT_TRUE(edit::create_stories(doc, std::vector<std::string>{"body"}).ok());
@@ -431,6 +433,19 @@ TEST(BlockWalk, ALongStoryReadForItsWalkAloneGivesWhatAKeptReadGives) {
         ASSERT_TRUE(page.ok());
         ASSERT_TRUE(page->insert(*txn, "_kind", crdt::Value("pageBreak")).ok());
       }
+      if (i == 1500 || i == 5000) {
+        // In the paragraph after the mark just made, deleted: its result's paragraphs lie past
+        // the next edge of the projection's blocks.
+        const crdt::ValueMap deleted = entries({{"del", crdt::Value(entries({{"id", 1}}))}});
+        auto field = body->insert_embed(*txn, body->len(*txn) - 1, deleted);
+        ASSERT_TRUE(field.ok());
+        ASSERT_TRUE(field->insert(*txn, "_kind", crdt::Value("field")).ok());
+        ASSERT_TRUE(field->insert(*txn, "instruction", crdt::Value("7")).ok());
+        const int first = i == 1500 ? 2049 : 7000;
+        crdt::Array members;
+        for (int m = first; m < first + 3; ++m) members.push_back(crdt::Value("P" + std::to_string(m)));
+        ASSERT_TRUE(field->insert(*txn, "fieldResultBlocks", crdt::Value(std::move(members))).ok());
+      }
     }
   }
   const auto walk_body_whole = [&] {
@@ -453,6 +468,13 @@ TEST(BlockWalk, ALongStoryReadForItsWalkAloneGivesWhatAKeptReadGives) {
   const std::vector<Block> kept = walk_body_whole();
   ASSERT_EQ(own.size(), 9000u + 819u + 1u);
   EXPECT_TRUE(own == kept);
+  // The result's paragraphs stand where they are, under their opener's anchor.
+  for (const size_t at : {2049u, 2050u, 2051u, 7000u}) {
+    const size_t block = at + at / 11 + 1;
+    const std::string opener = at < 7000 ? "P1501" : "P5001";
+    ASSERT_LT(block, own.size());
+    EXPECT_EQ(own[block].anchor, (Anchor{ParagraphAnchor{"body", opener}})) << at;
+  }
   EXPECT_TRUE(std::any_of(own.begin(), own.end(), [](const Block& b) {
     return std::holds_alternative<structured::HeadingBlock>(b.body);
   }));

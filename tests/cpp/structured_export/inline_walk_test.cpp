@@ -85,7 +85,9 @@ class Paragraph {
     state.items = edit::read_story_content(doc_, "body", edit::story_text(txn, "body").value(), txn);
     state.package_only_items = package_only_;
     state.paragraph_override = std::move(paragraph_override);
-    const auto& paragraph = state.accepted->paragraphs.at(0);
+    EXPECT_FALSE(state.accepted->paragraphs.empty());
+    if (state.accepted->paragraphs.empty()) return {};
+    const auto& paragraph = state.accepted->paragraphs[0];
     std::vector<edit::StorySegment> own;
     for (const auto& s : state.items->segments) {
       if (s.offset >= paragraph.content_start && s.offset < paragraph.mark_position) own.push_back(s);

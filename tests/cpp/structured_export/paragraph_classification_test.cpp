@@ -11,6 +11,7 @@
 
 #include "export_session/export_session.hpp"
 #include "json/content.hpp"
+#include "seeding/story_insertions.hpp"
 #include "structured_export/formatting_marks.hpp"
 #include "structured_export/paragraph_classification.hpp"
 
@@ -287,11 +288,19 @@ TEST(ClassifyParagraph, TrackedPropertyChanges) {
             "reconstruct.");
 }
 
+// Each mark is classified as its run boundaries were seeded and as a body made into its content
+// while seeded keeps them (only the records holding "propertyChanges", or one empty record):
+// the two agree, a tracked run among runs of text alone included.
 TEST(ClassifyParagraph, TrackedRunFormattingNeedsRebuildableMarks) {
-  const auto boundaries = [](ValueMap formatting, Value previous) {
-    return Array{Value(ValueMap{{"formatting", std::move(formatting)},
-                                {"propertyChanges", Array{Value(ValueMap{{"previousFormatting", std::move(previous)}})}}})};
+  const auto tracked = [](ValueMap formatting, Value previous) {
+    return Value(ValueMap{{"formatting", std::move(formatting)},
+                          {"propertyChanges", Array{Value(ValueMap{{"previousFormatting", std::move(previous)}})}},
+                          {"text", "tracked"}});
   };
+  const auto boundaries = [&](ValueMap formatting, Value previous) {
+    return Array{tracked(std::move(formatting), std::move(previous))};
+  };
+  const Value plain(ValueMap{{"formatting", ValueMap{{"italic", true}}}, {"marksKey", "{\"italic\":true}"}, {"text", "a"}});
   // A mark whose run boundaries record no property change has no tracked run formatting to
   // rebuild, whatever else its boundaries hold.
   struct Row {
@@ -310,23 +319,43 @@ TEST(ClassifyParagraph, TrackedRunFormattingNeedsRebuildableMarks) {
       {boundaries(ValueMap{{"vertAlign", "superscript"}}, ValueMap{{"superscript", true}}), true, false},
       {boundaries(ValueMap{{"underline", ValueMap{{"style", "double"}}}}, ValueMap{{"underline", "x"}}), true, false},
       {boundaries(ValueMap{}, Value("not a map")), true, true},
+      {Array{plain, plain}, true, true},
+      {Array{plain, tracked(ValueMap{{"bold", true}}, ValueMap{{"bold", int64_t{1}}}), plain}, true, true},
+      {Array{plain, tracked(ValueMap{{"bold", true}}, ValueMap{}), plain}, true, false},
+      {Array{plain, tracked(ValueMap{{"bold", true}}, ValueMap{}), plain}, false, true},
+      {Array{plain, Value(ValueMap{{"propertyChanges", Array{}}}), plain}, true, true},
   };
-  for (const Row& row : rows) {
-    ValueMap mark;
-    if (row.run_boundaries) mark.put("_originalRunBoundaries", *row.run_boundaries);
-    const ParagraphProjection p = projection(mark);
-    for (const RevisionView view : {RevisionView::original, RevisionView::markup}) {
-      const Classified c(view, row.formatting, {"s0", p, nullptr, &p});
-      EXPECT_EQ(std::holds_alternative<ParagraphClass>(c.result), row.exported);
-      if (!row.exported) {
-        EXPECT_EQ(c.message(),
-                  "Tracked run formatting changes alter this paragraph's marks, which this view cannot reconstruct.");
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const Row& row = rows[r];
+    for (const bool exported_records : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "row " << r << (exported_records ? ", as exported" : ""));
+      ValueMap mark;
+      if (row.run_boundaries) {
+        Value records(*row.run_boundaries);
+        if (exported_records) seeding::keep_exported_run_records(records);
+        mark.put("_originalRunBoundaries", std::move(records));
       }
+      const ParagraphProjection p = projection(mark);
+      for (const RevisionView view : {RevisionView::original, RevisionView::markup}) {
+        const Classified c(view, row.formatting, {"s0", p, nullptr, &p});
+        EXPECT_EQ(std::holds_alternative<ParagraphClass>(c.result), row.exported);
+        if (!row.exported) {
+          EXPECT_EQ(c.message(),
+                    "Tracked run formatting changes alter this paragraph's marks, which this view cannot reconstruct.");
+        }
+      }
+      // The accepted view shows the current marks and checks nothing.
+      const Classified accepted(RevisionView::accepted, row.formatting, {"s0", p, nullptr, &p});
+      EXPECT_TRUE(std::holds_alternative<ParagraphClass>(accepted.result));
     }
-    // The accepted view shows the current marks and checks nothing.
-    const Classified accepted(RevisionView::accepted, row.formatting, {"s0", p, nullptr, &p});
-    EXPECT_TRUE(std::holds_alternative<ParagraphClass>(accepted.result));
   }
+  // What the exports keep: the tracked records alone, or one empty record for runs of text alone.
+  Value mixed(Array{plain, tracked(ValueMap{}, ValueMap{}), Value(1.0), plain});
+  seeding::keep_exported_run_records(mixed);
+  EXPECT_TRUE(identical(mixed, Value(Array{tracked(ValueMap{}, ValueMap{})})));
+  Value untracked(Array{plain, plain});
+  seeding::keep_exported_run_records(untracked);
+  EXPECT_TRUE(identical(untracked, Value(Array{Value(ValueMap{})})));
 }
 
 TEST(FormattingValueDiffers, NullsAndMissingValuesAreNoValue) {

@@ -97,7 +97,8 @@ TEST(StoryOpening, FieldsWithDigitInstructionsAndBlockListsOpenFieldResults) {
   const std::unordered_map<std::string, FieldRoute> expected = {
       {"B", {1, 0}}, {"C", {1, 0}}, {"E", {1, 2}}};
   EXPECT_EQ(state->field_result_membership, expected);
-  EXPECT_EQ(state->field_result_openers, std::unordered_set<uint64_t>{1});
+  EXPECT_EQ(state->field_result_openers.size(), 1u);
+  EXPECT_TRUE(state->field_result_openers.contains(1));
 }
 
 TEST(StoryOpening, AMarkIsTrackedByItsOwnChangeOrByItsPropertiesChange) {

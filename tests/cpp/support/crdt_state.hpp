@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,7 +46,11 @@ inline void spell_crdt_value(const crdt::Value& v, std::string& out) {
   }
 }
 
-inline std::string crdt_state(crdt::Doc& doc, std::span<const std::string_view> roots) {
+// A map entry's value as crdt_state spells it, given its key: where two roads are meant to leave
+// an entry's value in different forms, both spelled in one form. Changes `value` or leaves it.
+using ShownValue = std::function<void(std::string_view key, crdt::Value& value)>;
+
+inline std::string crdt_state(crdt::Doc& doc, std::span<const std::string_view> roots, const ShownValue& shown = {}) {
   std::string out;
   const crdt::ReadTxn txn = doc.read();
   auto id_text = [](crdt::ItemId id) { return std::to_string(id.client) + ":" + std::to_string(id.clock); };
@@ -59,7 +64,11 @@ inline std::string crdt_state(crdt::Doc& doc, std::span<const std::string_view> 
       out += path + " map\n";
       for (const auto& [key, entry] : map->entries(txn)) {
         out += "  " + key + " @" + id_text(entry.id()) + " = ";
-        if (entry.value()) {
+        if (entry.value() && shown) {
+          crdt::Value value = *entry.value();
+          shown(key, value);
+          spell_crdt_value(value, out);
+        } else if (entry.value()) {
           spell_crdt_value(*entry.value(), out);
         } else {
           out += entry.text() ? "text" : "map";
