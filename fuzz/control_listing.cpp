@@ -1,8 +1,8 @@
 // Content-control listings over fuzzed packages: the open, the seeding, the walk of the built
 // stories and the listing with every default. A listing is whole or refused, lists the same bytes
-// twice, answers as the stories written into a session and read back there do and as the
-// reference road does (the same text or the same refusal), and every kept control matches
-// a query for its own control id and is counted by hand at the size of its text.
+// twice, answers as the stories always seeded, written into a session and read back there do
+// (the same text or the same refusal, also where the listing needs no session), and every kept
+// control matches a query for its own control id and is counted by hand at the size of its text.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -32,16 +32,12 @@ std::optional<std::string> listing_text(std::string_view bytes) {
   const bool needs_session = qmd::listing::listing_needs_session(package->entries);
   const qmd::source::PackagePartIndex index = qmd::source::package_part_index(std::move(package->entries));
   auto listed = qmd::listing::read_content_controls(package->opened.model, index, {}, nullptr, needs_session);
-  auto written = qmd::listing::read_content_controls_through_session(package->opened.model, index, {}, nullptr,
-                                                                     needs_session);
-  auto reference = qmd::listing::read_content_controls_reference(std::move(package->opened.model), index, {}, nullptr);
-  for (const auto* other : {&written, &reference}) {
-    if (listed.ok() != other->ok()) __builtin_trap();
-    if (!listed.ok()) {
-      if (failure_text(listed.error()) != failure_text(other->error())) __builtin_trap();
-    } else if (qmd::listing::write_listing(listed.value()) != qmd::listing::write_listing(other->value())) {
-      __builtin_trap();
-    }
+  auto written = qmd::listing::read_content_controls_through_session(package->opened.model, index, {}, nullptr, true);
+  if (listed.ok() != written.ok()) __builtin_trap();
+  if (!listed.ok()) {
+    if (failure_text(listed.error()) != failure_text(written.error())) __builtin_trap();
+  } else if (qmd::listing::write_listing(listed.value()) != qmd::listing::write_listing(written.value())) {
+    __builtin_trap();
   }
   if (!listed.ok()) return std::nullopt;
   for (const qmd::listing::ControlSnapshot& c : listed.value().controls) {

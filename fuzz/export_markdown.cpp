@@ -2,9 +2,10 @@
 // the document's content as data (the export and its Markdown in the three revision views, the
 // controls listed and found by tag), under the default byte limit or the smallest. Anything but
 // a documented refusal, a text over its limit, or a Markdown export that is not the rendering of
-// the export, or an answer that differs from the reference road's, is a fault. The roads are
-// compared on one request per input; the limit and the request are chosen by the input's bytes,
-// so that an input stays within the fuzzer's time limit (the corpus test compares every request).
+// the export, an answer that differs when asked again, or an export cut by its block limit that
+// is not the uncut export's beginning, is a fault. The last two are checked on one request per
+// input; the limit and the request are chosen by the input's bytes, so that an input stays within
+// the fuzzer's time limit (the corpus test checks every request).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,7 +29,7 @@ int test_one_input(const uint8_t* data, size_t size) {
     std::fprintf(stderr, "export_markdown: %s (max_bytes %u)\n", problem.c_str(), max_bytes);
     __builtin_trap();
   }
-  if (const std::string problem = qmd::testing::sampled_differential_problem(answers, pick >> 1); !problem.empty()) {
+  if (const std::string problem = qmd::testing::sampled_invariant_problem(answers, pick >> 1); !problem.empty()) {
     std::fprintf(stderr, "export_markdown: %s\n", problem.c_str());
     __builtin_trap();
   }

@@ -62,8 +62,8 @@ fuzz_one() {
   reads_xml "$name" && options+=("-dict=$dict")
   reads_layout_input "$name" && options+=("-dict=$layout_dict")
   mkdir -p "$work/corpus"
-  # Ten seconds an input catches a hang; the export target runs whole-document exports on two
-  # roads per input, which under the sanitizers takes seconds for a package with a large style part.
+  # Ten seconds an input catches a hang; the export target runs whole-document exports, some of
+  # them twice, per input, which under the sanitizers takes seconds for a package with a large style part.
   # The image target may decode a picture of the most pixels a header may claim (33,554,432, from
   # an RLE bitmap of a few hundred bytes) three times an input: 19 s under the sanitizers alone,
   # 6 s since the decoder fills and reduces such a picture in blocks; the room stays for a loaded machine.

@@ -395,22 +395,4 @@ Result<ContentControlListing, ListingFailure> list_seeded_controls(seeding::Seed
   return list_seeded(std::move(seeded), options, query, SeededRoad::direct_when_sound);
 }
 
-Result<ContentControlListing, ListingFailure> read_content_controls_reference(docx::ParsedDocument model,
-                                                                              const source::PackagePartIndex& index,
-                                                                              const ListingOptions& options,
-                                                                              const ContentControlQuery* query) {
-  auto validated = validate_listing_options(options);
-  if (!validated.ok()) return make_err(ListingFailure(std::move(validated).error()));
-  // Every block through its JSON form: the road the seeding's direct reads are held to.
-  auto seeded = seeding::seed_document(std::move(model), &index, seeding::ItemOrder::model, seeding::kBodyWindowBlocks,
-                                       seeding::ParagraphRoad::values);
-  if (!seeded.ok()) return make_err(ListingFailure(SessionFailure{std::move(seeded).error()}));
-  edit::EditingDoc doc;
-  auto opened = open_linked_session(doc, std::move(seeded).value());
-  if (!opened.ok()) return make_err(ListingFailure(SessionFailure{std::move(opened).error()}));
-  auto listing = list_session_controls(doc, validated.value(), query);
-  if (!listing.ok()) return make_err(ListingFailure(std::move(listing).error()));
-  return std::move(listing).value();
-}
-
 }  // namespace qmd::listing

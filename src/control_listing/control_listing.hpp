@@ -193,13 +193,6 @@ Result<ContentControlListing, ListingFailure> list_seeded_controls(seeding::Seed
                                                                    const ValidatedOptions& options,
                                                                    const ContentControlQuery* query);
 
-// The same read that always seeds and opens the session, even for a document without controls.
-// Kept only as the reference the differential tests compare the listing with.
-Result<ContentControlListing, ListingFailure> read_content_controls_reference(docx::ParsedDocument model,
-                                                                              const source::PackagePartIndex& index,
-                                                                              const ListingOptions& options,
-                                                                              const ContentControlQuery* query);
-
 // The compact JSON text of the listing.
 std::string write_listing(const ContentControlListing& listing);
 

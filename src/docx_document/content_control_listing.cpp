@@ -24,32 +24,30 @@ struct ListingEntries {
   bool main_left = false;
 };
 
-Result<ListingEntries, EngineError> listing_entries(const OpenedDocument& state, ExportRoad road) {
+Result<ListingEntries, EngineError> listing_entries(const OpenedDocument& state) {
   ListingEntries out;
-  if (road == ExportRoad::current) {
-    std::optional<EngineError> failure;
-    bool found_here = false;
-    std::call_once(state.listing_scan.once, [&] {
-      auto all = inflated_entries(state.package_entries);
-      if (!all.ok()) {
-        failure = std::move(all).error();
-        return;
-      }
-      out.entries = std::move(all).value();
-      out.needs_session = listing::listing_needs_session(out.entries);
-      state.listing_scan.needs_session = out.needs_session;
-      found_here = true;
-    });
-    if (failure) return make_err(std::move(*failure));
-    if (found_here) return out;
-    if (state.listing_scan.needs_session) {
-      out.needs_session = *state.listing_scan.needs_session;
-      std::optional<size_t> controls_free_main;
-      if (!out.needs_session && state.main_part_controls) controls_free_main = state.main_part_controls->entry;
-      QMD_TRY_ASSIGN(out.entries, inflated_story_entries(state.package_entries, controls_free_main));
-      out.main_left = controls_free_main.has_value();
-      return out;
+  std::optional<EngineError> failure;
+  bool found_here = false;
+  std::call_once(state.listing_scan.once, [&] {
+    auto all = inflated_entries(state.package_entries);
+    if (!all.ok()) {
+      failure = std::move(all).error();
+      return;
     }
+    out.entries = std::move(all).value();
+    out.needs_session = listing::listing_needs_session(out.entries);
+    state.listing_scan.needs_session = out.needs_session;
+    found_here = true;
+  });
+  if (failure) return make_err(std::move(*failure));
+  if (found_here) return out;
+  if (state.listing_scan.needs_session) {
+    out.needs_session = *state.listing_scan.needs_session;
+    std::optional<size_t> controls_free_main;
+    if (!out.needs_session && state.main_part_controls) controls_free_main = state.main_part_controls->entry;
+    QMD_TRY_ASSIGN(out.entries, inflated_story_entries(state.package_entries, controls_free_main));
+    out.main_left = controls_free_main.has_value();
+    return out;
   }
   QMD_TRY_ASSIGN(out.entries, inflated_entries(state.package_entries));
   out.needs_session = listing::listing_needs_session(out.entries);
@@ -59,15 +57,12 @@ Result<ListingEntries, EngineError> listing_entries(const OpenedDocument& state,
 }  // namespace
 
 Result<listing::ContentControlListing, EngineError> list_document_control_records(
-    const OpenedDocument& state, const listing::ListingOptions& options, const listing::ContentControlQuery* query,
-    ExportRoad road) {
-  QMD_TRY_ASSIGN(ListingEntries read, listing_entries(state, road));
+    const OpenedDocument& state, const listing::ListingOptions& options, const listing::ContentControlQuery* query) {
+  QMD_TRY_ASSIGN(ListingEntries read, listing_entries(state));
   const bool needs_session = read.needs_session;
   source::PackagePartIndex index = source::package_part_index(std::move(read.entries));
   if (read.main_left) index.bytes_again = stored_part_bytes(state.package_entries);
-  auto listed = road == ExportRoad::current
-                    ? listing::read_content_controls(state.model, std::move(index), options, query, needs_session)
-                    : listing::read_content_controls_reference(model_copy(state), index, options, query);
+  auto listed = listing::read_content_controls(state.model, std::move(index), options, query, needs_session);
   if (!listed.ok()) {
     if (const auto* refused = std::get_if<structured::ExportFailure>(&listed.error())) return make_err(export_refusal(*refused));
     const auto& failed = std::get<listing::SessionFailure>(listed.error());
@@ -78,8 +73,8 @@ Result<listing::ContentControlListing, EngineError> list_document_control_record
 
 Result<std::string, EngineError> list_document_controls(const OpenedDocument& state,
                                                         const listing::ListingOptions& options,
-                                                        const listing::ContentControlQuery* query, ExportRoad road) {
-  QMD_TRY_ASSIGN(const listing::ContentControlListing listed, list_document_control_records(state, options, query, road));
+                                                        const listing::ContentControlQuery* query) {
+  QMD_TRY_ASSIGN(const listing::ContentControlListing listed, list_document_control_records(state, options, query));
   return listing::write_listing(listed);
 }
 

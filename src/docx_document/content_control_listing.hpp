@@ -7,7 +7,6 @@
 #include "base/result.hpp"
 #include "control_listing/control_listing.hpp"
 #include "docx_document/engine_error.hpp"
-#include "docx_document/structured_export_call.hpp"
 
 namespace qmd::document {
 
@@ -16,11 +15,9 @@ struct OpenedDocument;
 // Runs without the interpreter lock. Seeding and session failures are edit errors; the
 // listing's refusals are ExportRefused.
 Result<listing::ContentControlListing, EngineError> list_document_control_records(
-    const OpenedDocument& state, const listing::ListingOptions& options, const listing::ContentControlQuery* query,
-    ExportRoad road = ExportRoad::current);
+    const OpenedDocument& state, const listing::ListingOptions& options, const listing::ContentControlQuery* query);
 Result<std::string, EngineError> list_document_controls(const OpenedDocument& state,
                                                         const listing::ListingOptions& options,
-                                                        const listing::ContentControlQuery* query,
-                                                        ExportRoad road = ExportRoad::current);
+                                                        const listing::ContentControlQuery* query);
 
 }  // namespace qmd::document

@@ -26,32 +26,27 @@ static_assert(structured_export::kMinMaxBytes == markdown::kMinMaxBytes &&
               structured_export::kMaxBytesLimit == markdown::kMaxMaxBytes);
 
 Result<structured::DocxStructuredContent, EngineError> export_structured_content(
-    const OpenedDocument& document, const structured_export::ExportRequest& request, ExportRoad road,
+    const OpenedDocument& document, const structured_export::ExportRequest& request,
     structured_export::ResultDrain* drain) {
   // Options are refused before the package is inflated for nothing.
   auto checked = structured_export::check_export_request(request);
   if (!checked.ok()) return make_err(engine_error_of(std::move(checked).error()));
-  // The reference road reads the package as it always did, whole. The current one leaves a main
-  // part without controls as it is stored: the export lets its bytes go before seeding anyway,
-  // and reads them again only if a raw block needs its tree.
+  // A main part without controls is left as it is stored: the export lets its bytes go before
+  // seeding anyway, and reads them again only if a raw block needs its tree.
   std::optional<size_t> controls_free_main;
   if (document.main_part_controls && !document.main_part_controls->holds_controls)
     controls_free_main = document.main_part_controls->entry;
   QMD_TRY_ASSIGN(std::vector<opc::PackageEntry> entries,
-                 road == ExportRoad::current ? inflated_story_entries(document.package_entries, controls_free_main)
-                                             : inflated_entries(document.package_entries));
-  auto exported =
-      road == ExportRoad::current
-          ? structured_export::export_structured_content(model_copy(document), std::move(entries), request, drain,
-                                                         stored_part_bytes(document.package_entries))
-          : structured_export::export_structured_content_reference(model_copy(document), std::move(entries), request);
+                 inflated_story_entries(document.package_entries, controls_free_main));
+  auto exported = structured_export::export_structured_content(model_copy(document), std::move(entries), request, drain,
+                                                               stored_part_bytes(document.package_entries));
   if (!exported.ok()) return make_err(engine_error_of(std::move(exported).error()));
   return std::move(exported).value();
 }
 
 Result<std::string, EngineError> export_structured(const OpenedDocument& document,
-                                                   const structured_export::ExportRequest& request, ExportRoad road) {
-  QMD_TRY_ASSIGN(const structured::DocxStructuredContent content, export_structured_content(document, request, road));
+                                                   const structured_export::ExportRequest& request) {
+  QMD_TRY_ASSIGN(const structured::DocxStructuredContent content, export_structured_content(document, request));
   return structured_export::structured_content_json(content);
 }
 
@@ -80,23 +75,16 @@ class MarkdownDrain final : public structured_export::ResultDrain {
 }  // namespace
 
 Result<markdown::MarkdownResult, EngineError> export_markdown_result(const OpenedDocument& document,
-                                                                    const structured_export::ExportRequest& request,
-                                                                    ExportRoad road) {
+                                                                    const structured_export::ExportRequest& request) {
   const uint32_t limit = request.max_bytes.value_or(markdown::kDefaultMaxBytes);
-  if (road == ExportRoad::reference) {
-    // The content goes as soon as it is rendered, before the caller turns the result into text
-    // or objects, so the two are never held at once.
-    QMD_TRY_ASSIGN(const structured::DocxStructuredContent content, export_structured_content(document, request, road));
-    return render_markdown(content, limit);
-  }
   MarkdownDrain drain(limit);
-  QMD_TRY_ASSIGN(structured::DocxStructuredContent content, export_structured_content(document, request, road, &drain));
+  QMD_TRY_ASSIGN(structured::DocxStructuredContent content, export_structured_content(document, request, &drain));
   return std::move(drain).finish(std::move(content));
 }
 
 Result<std::string, EngineError> export_markdown(const OpenedDocument& document,
-                                                 const structured_export::ExportRequest& request, ExportRoad road) {
-  QMD_TRY_ASSIGN(const markdown::MarkdownResult rendered, export_markdown_result(document, request, road));
+                                                 const structured_export::ExportRequest& request) {
+  QMD_TRY_ASSIGN(const markdown::MarkdownResult rendered, export_markdown_result(document, request));
   return markdown_result_json(rendered);
 }
 

@@ -21,29 +21,22 @@ namespace qmd::document {
 
 struct OpenedDocument;
 
-// Which road an export or listing takes: the engine's own, or the road it took before it read at
-// the speed of the open, kept as the reference of the differential tests until that road goes.
-enum class ExportRoad : uint8_t { current, reference };
-
 // A refusal of the options is ExportRefused; a seeding or session step that fails is the
 // editing core's invalid update around the step's message.
-// With a drain (the current road only), the result's blocks go to it as they settle and the
+// With a drain, the result's blocks go to it as they settle and the
 // result returned keeps none (structured_export::export_structured_content).
 Result<structured::DocxStructuredContent, EngineError> export_structured_content(
     const OpenedDocument& document, const structured_export::ExportRequest& request,
-    ExportRoad road = ExportRoad::current, structured_export::ResultDrain* drain = nullptr);
+    structured_export::ResultDrain* drain = nullptr);
 Result<std::string, EngineError> export_structured(const OpenedDocument& document,
-                                                   const structured_export::ExportRequest& request,
-                                                   ExportRoad road = ExportRoad::current);
+                                                   const structured_export::ExportRequest& request);
 
 // The export as above, rendered at once under the same max_bytes. The content never passes
 // through its JSON text, so the structured reader's nesting bound does not apply: content that
 // render_docx_markdown would refuse as too deep still renders here.
 Result<markdown::MarkdownResult, EngineError> export_markdown_result(const OpenedDocument& document,
-                                                                    const structured_export::ExportRequest& request,
-                                                                    ExportRoad road = ExportRoad::current);
+                                                                    const structured_export::ExportRequest& request);
 Result<std::string, EngineError> export_markdown(const OpenedDocument& document,
-                                                 const structured_export::ExportRequest& request,
-                                                 ExportRoad road = ExportRoad::current);
+                                                 const structured_export::ExportRequest& request);
 
 }  // namespace qmd::document

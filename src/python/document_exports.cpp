@@ -19,9 +19,9 @@ namespace {
 
 const OpenedDocument& state_of(PyObject* self) { return *payload_of<DocumentRecord>(self).state; }
 
-// The reference road's result: the engine's compact JSON text read by json.loads, the oracle the
-// differential tests hold the objects built from the records against.
-PyObject* reference_result(Result<std::string, EngineError> made) {
+// The engine's compact JSON text of a result read by json.loads, which the tests hold the objects
+// built from the records against.
+PyObject* text_result(Result<std::string, EngineError> made) {
   if (!made.ok()) return raise_engine_error(made.error());
   return json_loads_text(JsonWriteResult(std::move(made).value())).release();
 }
@@ -33,9 +33,7 @@ PyObject* reference_result(Result<std::string, EngineError> made) {
 template <ExportEntry Entry>
 PyObject* run_export(PyObject* self, const structured_export::ExportRequest& request) {
   const OpenedDocument& state = state_of(self);
-  const document::ExportRoad road = export_road_of_thread();
-  if (road == document::ExportRoad::reference)
-    return reference_result(without_gil([&] { return Entry(state, request, road); }));
+  if (text_results_of_thread()) return text_result(without_gil([&] { return Entry(state, request); }));
   if constexpr (Entry == &document::export_markdown) {
     auto parts = without_gil([&]() -> Result<MarkdownParts, EngineError> {
       QMD_TRY_ASSIGN(markdown::MarkdownResult rendered, document::export_markdown_result(state, request));
@@ -61,9 +59,8 @@ template PyObject* run_export<&document::export_markdown>(PyObject*, const struc
 PyObject* list_controls(PyObject* self, const listing::ListingOptions& options,
                         const listing::ContentControlQuery* query) {
   const OpenedDocument& state = state_of(self);
-  const document::ExportRoad road = export_road_of_thread();
-  if (road == document::ExportRoad::reference)
-    return reference_result(without_gil([&] { return document::list_document_controls(state, options, query, road); }));
+  if (text_results_of_thread())
+    return text_result(without_gil([&] { return document::list_document_controls(state, options, query); }));
   auto listed = without_gil([&] { return document::list_document_control_records(state, options, query); });
   if (!listed.ok()) return raise_engine_error(listed.error());
   return control_listing_objects(std::move(listed).value()).release();

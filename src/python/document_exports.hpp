@@ -17,11 +17,10 @@ struct OpenedDocument;
 
 namespace qmd::python {
 
-// Both exports return compact JSON text from the engine on the reference road; only which engine
-// entry runs differs.
+// Both exports' compact JSON text, which the tests read through json.loads beside the objects;
+// only which engine entry runs differs.
 using ExportEntry = Result<std::string, document::EngineError> (*)(const document::OpenedDocument&,
-                                                        const structured_export::ExportRequest&,
-                                                        document::ExportRoad);
+                                                        const structured_export::ExportRequest&);
 
 // The work runs without the interpreter lock; the result's objects are then built from its
 // record under the lock, never written into JSON text and read back.

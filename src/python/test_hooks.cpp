@@ -289,15 +289,15 @@ PyObject* result_objects_of(PyObject*, PyObject* text) {
   return result_objects(std::string_view(utf8, static_cast<size_t>(size))).release();
 }
 
-thread_local document::ExportRoad t_export_road = document::ExportRoad::current;
+thread_local bool t_text_results = false;
 
-// Calls `callable()` with the exports and listings of this thread on the reference road, their
-// results read by the interpreter's json module from the reference road's text: what the engine
-// answered before its exports read at the speed of the open, for the differential tests.
-PyObject* with_reference_road(PyObject*, PyObject* callable) {
-  t_export_road = document::ExportRoad::reference;
+// Calls `callable()` with the exports and listings of this thread answered by the engine's compact
+// JSON text read by the interpreter's json module: what the objects built from the records must
+// equal, key order and value types included.
+PyObject* with_text_results(PyObject*, PyObject* callable) {
+  t_text_results = true;
   PyObject* result = PyObject_CallNoArgs(callable);
-  t_export_road = document::ExportRoad::current;
+  t_text_results = false;
   return result;
 }
 
@@ -399,7 +399,7 @@ PyMethodDef kHooks[] = {
     QMD_HOOK("_save_road_for_tests", save_road, METH_VARARGS),
     QMD_HOOK("_worker_threads_for_tests", worker_threads, METH_NOARGS),
     QMD_HOOK("_registrations_for_tests", registrations, METH_O),
-    QMD_HOOK("_with_reference_road_for_tests", with_reference_road, METH_O),
+    QMD_HOOK("_with_text_results_for_tests", with_text_results, METH_O),
     QMD_HOOK("_result_objects_for_tests", result_objects_of, METH_O),
     QMD_HOOK("_plain_json_text_for_tests", plain_json_text_of, METH_O),
 };
@@ -418,7 +418,7 @@ const OpenedDocument* opened_state(PyObject* document) {
   return state;
 }
 
-document::ExportRoad export_road_of_thread() { return t_export_road; }
+bool text_results_of_thread() { return t_text_results; }
 
 bool add_test_hooks(PyObject* module) {
   for (PyMethodDef& def : kHooks) {
@@ -435,7 +435,7 @@ bool add_test_hooks(PyObject* module) {
 
 namespace qmd::python {
 bool add_test_hooks(PyObject*) { return true; }
-document::ExportRoad export_road_of_thread() { return document::ExportRoad::current; }
+bool text_results_of_thread() { return false; }
 }  // namespace qmd::python
 
 #endif

@@ -4,7 +4,9 @@
 
 #include <Python.h>
 
-#include "docx_document/structured_export_call.hpp"
+namespace qmd::document {
+struct OpenedDocument;
+}  // namespace qmd::document
 
 namespace qmd::python {
 
@@ -12,9 +14,10 @@ namespace qmd::python {
 // build has none.
 bool add_test_hooks(PyObject* module);
 
-// The road the exports and listings of the calling thread take: the engine's own, unless a test
-// runs them inside `_with_reference_road_for_tests`.
-document::ExportRoad export_road_of_thread();
+// Whether the exports and listings of the calling thread answer with their compact JSON text
+// read by json.loads instead of the objects built from their records: only inside
+// `_with_text_results_for_tests`.
+bool text_results_of_thread();
 
 #ifdef QMD_PYTHON_TEST_HOOKS
 // The opened document a Document holds; null with a Python error set when it is none.

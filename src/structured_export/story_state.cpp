@@ -358,7 +358,7 @@ StoryState* open_story_in(WalkContext& ctx, StoryOpening&& opening, std::unique_
     // When no read holds the story either, the projections read its items as the document hands
     // them out, and the walk reads them again a window at a time: a long story's items never
     // stand whole beside its projections.
-    streamed = projected_here && !ctx.reads_items_whole && !edit::holds_story_content(document.doc, opening.story_id);
+    streamed = projected_here && !edit::holds_story_content(document.doc, opening.story_id);
     if (!streamed) {
       edit::OnceRead read = edit::read_story_content_once(
           document.doc, opening.story_id, *text, txn, projected_here ? edit::EmbedKinds::left : edit::EmbedKinds::read);

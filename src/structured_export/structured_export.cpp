@@ -230,9 +230,6 @@ structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const E
   const std::shared_ptr<const session::SessionData> data = session::session_data(doc);
   WalkContext ctx(options, data.get());
   ctx.measure = measure;
-  // The reference road reads each story whole, as the walk did before it read a long one a window
-  // at a time: the differential tests hold the two readings to one result.
-  ctx.reads_items_whole = measure == RecordMeasure::generic;
   ctx.drain = drain;
   ctx.bytes_counted = envelope_size(ctx.result);
   const uint64_t notice_room = structured::diagnostic_json_size(truncation_diagnostic(kStoppedBeforeLargeStory)) + 1;
@@ -298,17 +295,13 @@ void let_go_main_part_bytes(source::PackagePartIndex& index, source::PartBytesAg
 // among them) and the part index serve the seeding alone: they go once it is done, before the
 // editing document is written beside the seeded records.
 Status<ExportError> open_seeded_session(edit::EditingDoc& doc, docx::ParsedDocument model,
-                                        std::vector<opc::PackageEntry> entries, seeding::BodyContent body_content,
-                                        source::PartBytesAgain bytes_again) {
+                                        std::vector<opc::PackageEntry> entries, source::PartBytesAgain bytes_again) {
   auto seeded = [&] {
     source::PackagePartIndex index = source::package_part_index(source::list_package_parts(entries));
     std::vector<opc::PackageEntry>().swap(entries);
     let_go_main_part_bytes(index, std::move(bytes_again));
-    // The reference road (the body's segments whole) reads every block through its JSON form too.
-    const seeding::ParagraphRoad road = body_content == seeding::BodyContent::pieces ? seeding::ParagraphRoad::direct
-                                                                                     : seeding::ParagraphRoad::values;
     return seeding::seed_document(std::move(model), &index, seeding::ItemOrder::model, seeding::kBodyWindowBlocks,
-                                  road, body_content);
+                                  seeding::ParagraphRoad::direct, seeding::BodyContent::pieces);
   }();
   if (!seeded.ok()) return make_err(ExportError{StepFailure{std::move(seeded).error()}});
   // The model's copy and the seeding's working records are gone, many of them from the heaps
@@ -328,16 +321,13 @@ Status<ExportError> open_seeded_session(edit::EditingDoc& doc, docx::ParsedDocum
 }
 
 // The request's options once checked, and `doc` seeded with its session open: options are
-// refused before anything is seeded. The reference road seeds the body's segments whole, as
-// it did before they were made into the body's content while seeded, every block through its
-// JSON form.
+// refused before anything is seeded.
 Result<ExportOptions, ExportError> open_export(edit::EditingDoc& doc, docx::ParsedDocument model,
                                                std::vector<opc::PackageEntry> entries, const ExportRequest& request,
-                                               seeding::BodyContent body_content,
-                                               source::PartBytesAgain bytes_again = {}) {
+                                               source::PartBytesAgain bytes_again) {
   auto checked = check_export_request(request);
   if (!checked.ok()) return make_err(ExportError{std::move(checked).error()});
-  QMD_TRY(open_seeded_session(doc, std::move(model), std::move(entries), body_content, std::move(bytes_again)));
+  QMD_TRY(open_seeded_session(doc, std::move(model), std::move(entries), std::move(bytes_again)));
   // The seeded records went as the session opened; the walk's records take their place only
   // slowly, and the result's Python objects never do.
   release_freed_memory();
@@ -361,8 +351,8 @@ Result<structured::DocxStructuredContent, ExportError> export_structured_content
     }
   } let_go{held};
   edit::EditingDoc& doc = *held;
-  QMD_TRY_ASSIGN(const ExportOptions options, open_export(doc, std::move(model), std::move(entries), request,
-                                                          seeding::BodyContent::pieces, std::move(bytes_again)));
+  QMD_TRY_ASSIGN(const ExportOptions options,
+                 open_export(doc, std::move(model), std::move(entries), request, std::move(bytes_again)));
 
   ProjectionCache projections(doc);
   NoticeRoomWatch watch;
@@ -393,19 +383,6 @@ Result<structured::DocxStructuredContent, ExportError> export_structured_content
   DrainState again{drain};
   result = assemble_export(doc, options, true, projections, nullptr, RecordMeasure::hand_written, &again);
   drain_rest(again);
-  return result;
-}
-
-Result<structured::DocxStructuredContent, ExportError> export_structured_content_reference(
-    docx::ParsedDocument model, std::vector<opc::PackageEntry> entries, const ExportRequest& request) {
-  edit::EditingDoc doc;
-  QMD_TRY_ASSIGN(const ExportOptions options, open_export(doc, std::move(model), std::move(entries), request,
-                                                          seeding::BodyContent::segments));
-
-  ProjectionCache projections(doc);
-  structured::DocxStructuredContent result =
-      assemble_export(doc, options, false, projections, nullptr, RecordMeasure::generic);
-  if (result.truncated) result = assemble_export(doc, options, true, projections, nullptr, RecordMeasure::generic);
   return result;
 }
 

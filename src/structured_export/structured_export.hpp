@@ -60,12 +60,6 @@ structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const E
                                                   RecordMeasure measure = RecordMeasure::hand_written,
                                                   DrainState* drain = nullptr);
 
-// The export as it was before the single-pass assembly: a truncated first pass is followed by a
-// second whole pass, measuring with the generic record walker. Kept only as the reference the
-// differential tests compare the export with; it goes once the new road has proven itself.
-Result<structured::DocxStructuredContent, ExportError> export_structured_content_reference(
-    docx::ParsedDocument model, std::vector<opc::PackageEntry> entries, const ExportRequest& request);
-
 // The structured content in its compact JSON form.
 std::string structured_content_json(const structured::DocxStructuredContent& content);
 

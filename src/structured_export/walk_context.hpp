@@ -44,8 +44,8 @@ struct SectionEntry {
 using CodeCounts = std::map<structured::DiagnosticCode, uint64_t>;
 
 // How a pass measures what it emits: by the hand-written sizes (structured_export/record_sizes.hpp)
-// or by the generic record walker they mirror, which the reference road keeps so that the
-// differential tests compare the two on every export.
+// or by the generic record walker they mirror, which the record-size tests compare them with at
+// every byte limit.
 enum class RecordMeasure : uint8_t { hand_written, generic };
 
 // How much of a pass's result stood at one moment: a pass only ever appends stories, blocks to
@@ -162,9 +162,6 @@ struct WalkContext {
   // The embeds of the document's body, counted by the section scan: room for the paragraphs of a
   // projection of the body made from its embeds, whose list would otherwise grow as it is made.
   uint64_t body_embeds = 0;
-  // Whether a story walked once is read whole before it is walked, as the reference road reads
-  // it, rather than a window at a time as its walk goes (StoryState::streamed).
-  bool reads_items_whole = false;
   // Where the result's settled blocks go as the pass places them; none: they stay in `result`.
   DrainState* drain = nullptr;
   bool stopped = false;

@@ -1,8 +1,8 @@
-"""The exports and listings against the reference road: over every package the session opened, the
-results of export_structured, export_markdown, list_content_controls and find_content_controls
-must be what the reference road's JSON text reads as through the interpreter's json module, with
-the same key order and the same value types, or the same refusal. The reference road is the
-engine's road before its exports read at the speed of the open, reached through a test hook."""
+"""The exports' and listings' objects against their JSON text: over every package the session opened,
+the results of export_structured, export_markdown, list_content_controls and find_content_controls,
+built from the engine's records, must be what the engine's compact JSON text of the same result
+reads as through the interpreter's json module, with the same key order and the same value types,
+or the same refusal. The text road is reached through a test hook."""
 import sys
 
 import pytest
@@ -15,8 +15,8 @@ VIEWS = ["accepted", "original", "markup"]
 ALL_STORIES = ["body", "headers", "footers", "footnotes", "endnotes", "comments"]
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 
-with_reference_road = getattr(qd, "_with_reference_road_for_tests", None)
-pytestmark = pytest.mark.skipif(with_reference_road is None,
+through_text = getattr(qd, "_with_text_results_for_tests", None)
+pytestmark = pytest.mark.skipif(through_text is None,
                                 reason="module installed without test hooks (use `make install`)")
 
 
@@ -55,15 +55,15 @@ def answer(call):
 
 
 def assert_roads_agree(call, where, ours=None):
-    """`ours`, when given, is the answer the engine's road already gave to `call`."""
+    """`ours`, when given, is the answer the objects already gave to `call`."""
     if ours is None:
         ours = answer(call)
-    reference = answer(lambda: with_reference_road(call))
-    assert ours[0] == reference[0], (where, ours[:3], reference[:3])
+    text = answer(lambda: through_text(call))
+    assert ours[0] == text[0], (where, ours[:3], text[:3])
     if ours[0] == "ok":
-        assert strictly_equal(ours[1], reference[1]), where
+        assert strictly_equal(ours[1], text[1]), where
     else:
-        assert ours[1:4] == reference[1:4] and strictly_equal(ours[4], reference[4]), (where, ours, reference)
+        assert ours[1:4] == text[1:4] and strictly_equal(ours[4], text[4]), (where, ours, text)
 
 
 def assert_document_agrees(document, where, byte_limits=(8388608, 1024)):
@@ -122,7 +122,7 @@ def test_an_export_shares_one_interned_str_per_key_and_name():
     for view in VIEWS:
         call = lambda: document.export_structured(revision_view=view)
         result = call()
-        assert strictly_equal(result, with_reference_road(call)), view
+        assert strictly_equal(result, through_text(call)), view
         seen, pending = {}, [result]
         while pending:
             value = pending.pop()
@@ -153,7 +153,7 @@ def test_refusals_take_the_same_road():
 
 @pytest.mark.runs_last
 @pytest.mark.parametrize("shard", range(fixture_corpus.SHARDS))
-def test_every_opened_package_answers_as_the_reference_road(shard):
+def test_every_opened_package_answers_as_its_json_text(shard):
     # Not the generated long documents: the C++ differential test covers a long one.
     opened = fixture_corpus.opened_packages(shard, largest=2_000_000)
     assert fixture_corpus.recorded_count(), "the session opened no package"
@@ -161,11 +161,11 @@ def test_every_opened_package_answers_as_the_reference_road(shard):
         assert_document_agrees(document, where)
 
 
-def test_tracked_run_formatting_among_plain_runs_answers_as_the_reference_road():
+def test_tracked_run_formatting_among_plain_runs_is_seen_by_both_exports():
     # Paragraphs of plain runs whose middle run records a tracked change of its properties: its
     # earlier properties give the same marks (the paragraph is exported) or others (it is refused),
     # beside a paragraph of plain runs alone, in the body and in a cell. The exports' body keeps of
-    # the runs' records only the tracked run's; the reference road keeps every run's.
+    # the runs' records only the tracked run's, which must still decide.
     author = 'w:author="Ann" w:date="2024-01-01T00:00:00Z"'
     plain = ('<w:r><w:t xml:space="preserve">plain </w:t></w:r>'
              '<w:r><w:rPr><w:i/></w:rPr><w:t xml:space="preserve">italic </w:t></w:r>')
@@ -190,20 +190,26 @@ def test_tracked_run_formatting_among_plain_runs_answers_as_the_reference_road()
             assert_roads_agree(lambda: document.export_markdown(**options), options)
 
 
-def test_a_long_package_without_controls_lists_as_the_reference_road():
+def test_a_long_package_without_controls_lists_as_the_session_would():
     # Past 32 MiB of parts in few elements: the listing may skip the session only while the
-    # pieces a walk could visit stay within its budget, and answers as the session would.
+    # pieces a walk could visit stay within its budget, and answers as the session would: no
+    # control, whole, nothing to report.
     text = "long text " * 350_000
     body = "".join(f"<w:p><w:r><w:t>{text}</w:t></w:r></w:p>" for _ in range(10))
     data = package([("word/document.xml", f'<w:document xmlns:w="{W}"><w:body>{body}</w:body></w:document>'.encode())])
     limits = {"max_" + name: 1 << 40 for name in ("xml_bytes", "xml_text_bytes")}
     document = qd.Document.open(data, limits=limits)
     for stories in (None, ["headers"]):
+        expected = {"schemaVersion": 1, "anchorScope": "snapshot", "includedStories": stories or ALL_STORIES,
+                    "controls": [], "complete": True, "diagnostics": []}
+        assert strictly_equal(document.list_content_controls(stories=stories), expected), stories
         assert_roads_agree(lambda: document.list_content_controls(stories=stories), ("list", stories))
+    found = document.find_content_controls({"kind": "tag", "tag": "t"})
+    assert found["controls"] == [] and found["complete"] and found["diagnostics"] == [], found
     assert_roads_agree(lambda: document.find_content_controls({"kind": "tag", "tag": "t"}), "find")
 
 
-def test_markdown_anchors_of_every_kind_answer_as_the_reference_road():
+def test_markdown_anchors_of_every_kind_answer_as_their_json_text():
     # The Markdown export's objects are made from its record, its anchors as a structured
     # export's: each kind is met here, with Markdown that the text road would escape.
     W14 = "http://schemas.microsoft.com/office/word/2010/wordml"
@@ -225,7 +231,7 @@ def test_markdown_anchors_of_every_kind_answer_as_the_reference_road():
     assert {"paragraph", "table", "control"} <= kinds, kinds
 
 
-def test_results_of_many_windows_answer_as_the_reference_road():
+def test_results_of_many_windows_answer_as_their_json_text():
     # The objects' building lets each story's blocks go a window at a time: more blocks than two
     # windows in the body and a footnote, tables among them, whole and cut by max_blocks at a
     # window's edge and inside one; the listing of controls past a window holds them to the end.
@@ -264,11 +270,11 @@ def test_results_of_many_windows_answer_as_the_reference_road():
     assert_roads_agree(lambda: document.find_content_controls({"kind": "tag", "tag": "t1"}), "find")
 
 
-def test_paragraphs_of_inline_controls_answer_as_the_reference_road():
+def test_paragraphs_of_inline_controls_answer_as_their_json_text():
     # Paragraphs of plain runs and inline controls (nested, styled, of every property the listing
-    # reports, in cells and in block controls) are seeded from the model's records; the reference
-    # road seeds them through their JSON form, as it does the controls beside tracked changes and
-    # those holding a field, which keep that road on both.
+    # reports, in cells and in block controls) are seeded from the model's records, beside the
+    # controls next to tracked changes and those holding a field, which are seeded through their
+    # JSON form.
     W14 = "http://schemas.microsoft.com/office/word/2010/wordml"
 
     def sdt(properties, content):

@@ -1,6 +1,6 @@
 """export_structured and the content-control listings build their objects from the records: they
-must be what the reference road's JSON text reads as through json.loads, key order and value types
-included, in every revision view, with every story, whole and cut short by each limit; past the
+must be what the engine's JSON text of the same result reads as through json.loads, key order and
+value types included, in every revision view, with every story, whole and cut short by each limit; past the
 walk's depth bound the rest of a result is built from its text, and must read the same. Four
 threads exporting one document at once get what one thread gets."""
 import threading
@@ -10,9 +10,9 @@ import pytest
 import _quillmere_docx as qd
 import fixture_corpus
 from conftest import package
-from test_export_roads import ALL_STORIES, VIEWS, assert_roads_agree, strictly_equal, with_reference_road
+from test_export_roads import ALL_STORIES, VIEWS, assert_roads_agree, strictly_equal, through_text
 
-pytestmark = pytest.mark.skipif(with_reference_road is None,
+pytestmark = pytest.mark.skipif(through_text is None,
                                 reason="module installed without test hooks (use `make install`)")
 
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
@@ -106,7 +106,7 @@ def rich_document():
     return qd.Document.open(rich_package())
 
 
-def test_a_rich_document_answers_as_the_reference_road_whole_and_cut_short(rich_document):
+def test_a_rich_document_answers_as_its_json_text_whole_and_cut_short(rich_document):
     whole = rich_document.export_structured(revision_view="markup", stories=ALL_STORIES)
     assert {s["kind"] for s in whole["stories"]} == {"body", "header", "footer", "footnote", "endnote", "comment"}
     # Byte limits from the smallest allowed up past the whole result, so the cut falls in several
@@ -121,7 +121,7 @@ def test_a_rich_document_answers_as_the_reference_road_whole_and_cut_short(rich_
     assert truncated["truncated"]
 
 
-def test_listings_answer_as_the_reference_road(rich_document):
+def test_listings_answer_as_their_json_text(rich_document):
     listed = rich_document.list_content_controls(stories=ALL_STORIES)
     assert {c["tag"] for c in listed["controls"]} == {"block-tag", "inline-tag", "header-tag"}
     for stories in (None, ALL_STORIES, ["headers"]):
@@ -134,8 +134,8 @@ def test_listings_answer_as_the_reference_road(rich_document):
 
 @pytest.mark.runs_last
 @pytest.mark.parametrize("shard", range(fixture_corpus.SHARDS))
-def test_every_opened_package_cut_short_in_each_view_answers_as_the_reference_road(shard):
-    # The reference-road sweep over the session's packages cuts them short in one view; the walk
+def test_every_opened_package_cut_short_in_each_view_answers_as_its_json_text(shard):
+    # The text-road sweep over the session's packages cuts them short in one view; the walk
     # meets a cut result's records in the other two here (the whole ones are swept there).
     # Not the generated long documents.
     opened = fixture_corpus.opened_packages(shard, largest=2_000_000)
@@ -157,7 +157,7 @@ def containers_of(value):
     return found
 
 
-def test_members_that_repeat_from_record_to_record_read_as_the_reference_road():
+def test_members_that_repeat_from_record_to_record_read_as_their_json_text():
     # A position's, a range's, an anchor's and a mark's dictionary is a copy of one per shape that
     # keeps the story, view, paragraph id and underline style last set: here the stories alternate
     # (body, cells, header, footnote, comment), paragraph ids repeat and go missing, and the marks
@@ -198,7 +198,7 @@ def test_members_that_repeat_from_record_to_record_read_as_the_reference_road():
     assert {"bold", "italic", "underline", "strike", "subscript", "superscript", "hidden"} <= kinds, kinds
 
 
-def test_rows_and_cells_whose_members_change_and_come_back_read_as_the_reference_road():
+def test_rows_and_cells_whose_members_change_and_come_back_read_as_their_json_text():
     # A row's and a cell's dictionary is a copy of one that keeps the header flag, the grid skips,
     # the column, the spans and the merge last set: here each changes from row to row and cell to
     # cell and goes back, merges start and continue, a cell holds a table, and the ranges of a
@@ -244,7 +244,7 @@ def test_rows_and_cells_whose_members_change_and_come_back_read_as_the_reference
 
 
 @pytest.mark.parametrize("depth", [20, 60])
-def test_tables_nested_past_the_walk_bound_read_as_the_reference_road(depth):
+def test_tables_nested_past_the_walk_bound_read_as_their_json_text(depth):
     # Each nested table is seven values deep; at 60 the walk hands its deepest part to the text
     # reader, at 20 it builds all of it.
     inner = para("deepest")
@@ -305,8 +305,8 @@ def test_result_dictionaries_change_as_any_dictionary_does(rich_document, call_o
     # several apiece, deleted, put back, popped, merged) must leave every other dictionary of the
     # result, and every later result, as it was, and do to it what it does to json.loads's.
     call = call_of(rich_document)
-    ours, reference = call(), with_reference_road(call)
-    for changed in (ours, reference):
+    ours, text = call(), through_text(call)
+    for changed in (ours, text):
         for i, d in enumerate(dictionaries_of(changed)):
             if i % 3 == 0:
                 d[f"added{i % 7}"] = i
@@ -321,16 +321,16 @@ def test_result_dictionaries_change_as_any_dictionary_does(rich_document, call_o
             if i % 8 == 5:
                 d.setdefault("kind", "set")
                 d.pop("anchor", None)
-    assert strictly_equal(ours, reference)
+    assert strictly_equal(ours, text)
     assert_roads_agree(call, "after the changes")
     again = call()
-    assert strictly_equal(again, with_reference_road(call))
+    assert strictly_equal(again, through_text(call))
     # Adding to one dictionary of a shape adds nothing to its siblings.
     inlines = [d for d in dictionaries_of(again) if sibling_key in d]
     assert len(inlines) > 2
     inlines[0]["first only"] = 1
     assert all("first only" not in d for d in inlines[1:])
-    assert strictly_equal(call(), with_reference_road(call))
+    assert strictly_equal(call(), through_text(call))
 
 
 def test_no_dictionary_or_list_is_held_twice_in_or_across_results(rich_document):
@@ -358,7 +358,7 @@ def test_texts_on_either_side_of_one_byte_characters_read_as_written():
     # A text is made one way when every character fits in one byte and another when one does not:
     # each side of that line (U+007F/U+0080, U+00FF/U+0100), characters at word and text edges,
     # wider ones after narrow ones, and a text longer than the one-byte road takes, as a run's
-    # text, a style id and a control's tag, must read as written and as the reference road reads.
+    # text, a style id and a control's tag, must read as written and as their JSON text reads.
     texts = ["plain", "\x7f", "\x80", "é", "ÿ", "Ā", "abcdefgé", "abcdefghé", "abcdefghijklmnoé", "é" * 9 + "x",
              "ü\u00a0ß end", "aé中", "éÿĀ", "tail ÿ", "😀 é", "x" * 70000 + "é", "é" + "y" * 70000]
     body = "".join(

@@ -216,7 +216,7 @@ bool expect_reads(const std::string& name, const std::string& bytes) {
   for (uint32_t max_bytes : {8388608u, 1024u, 4096u}) {
     EXPECT_EQ(qmd::testing::document_read_problem(answers, max_bytes), "") << name << " at max_bytes " << max_bytes;
   }
-  EXPECT_EQ(qmd::testing::differential_problem(answers), "") << name;
+  EXPECT_EQ(qmd::testing::invariant_problem(answers), "") << name;
   return true;
 }
 
@@ -258,8 +258,8 @@ TEST(DocumentReads, PackagesWrittenHere) {
 
 // The Markdown export renders a long export's blocks a window at a time and lets each window's
 // records go: limits that stop the export or its Markdown before, at and after the windows'
-// edges, and byte limits that cut the export past its first windows, answer as the reference
-// road does, which renders the whole export at once.
+// edges, and byte limits that cut the export past its first windows, answer as the rendering of
+// the whole structured export at once does.
 TEST(DocumentReads, MarkdownRenderedInWindows) {
   auto opened = open_document(lists_across_windows(2200), opc::ParseLimits{});
   ASSERT_TRUE(opened.ok());
@@ -293,7 +293,10 @@ TEST(DocumentReads, MarkdownRenderedInWindows) {
     structured_export::ExportRequest request = whole_request;
     request.max_blocks = l.max_blocks;
     request.max_bytes = l.max_bytes;
-    EXPECT_EQ(qmd::testing::road_difference(doc, request), "")
+    qmd::testing::EngineAnswers answers(doc);
+    EXPECT_EQ(qmd::testing::export_problem(answers, request), "")
+        << "max_blocks " << l.max_blocks.value_or(0) << " max_bytes " << l.max_bytes;
+    EXPECT_EQ(qmd::testing::request_problem(answers, request), "")
         << "max_blocks " << l.max_blocks.value_or(0) << " max_bytes " << l.max_bytes;
   }
 }
@@ -319,7 +322,7 @@ std::vector<std::string> words_in_order(std::string_view text) {
 // A body long enough that its walk hands the room of the read's segments behind it back several
 // times over, with tables and block controls between paragraphs on both sides of each page: every
 // paragraph's and cell's text comes out once, in the body's order, in the Markdown and in the
-// structured export alike, and both answer as the reference road does.
+// structured export alike, and both answer the same when asked again.
 TEST(DocumentReads, ALongBodyReadsWholePastTheSegmentsHandedBack) {
   std::string body;
   std::vector<std::string> expected;
@@ -350,15 +353,16 @@ TEST(DocumentReads, ALongBodyReadsWholePastTheSegmentsHandedBack) {
   const auto& structured = answers.structured(request);
   ASSERT_TRUE(structured.ok());
   EXPECT_EQ(words_in_order(structured.value()), expected);
-  EXPECT_EQ(qmd::testing::road_difference(answers, request), "");
+  EXPECT_EQ(qmd::testing::request_problem(answers, request), "");
 }
 
-// A body whose walk reads its items again a window of paragraphs at a time (the reference road
-// reads them whole): lists, tables, block controls, section breaks, tracked runs and marks, a
-// field whose result runs over several paragraphs, a block the export does not represent and a
-// paragraph id given twice, each placed on both sides of the windows' edges, a table after the
-// last paragraph. The two roads answer alike in every view, whole and cut by block and byte
-// limits at and around the edges and where a limit cuts the body's read.
+// A body whose walk reads its items again a window of paragraphs at a time: lists, tables, block
+// controls, section breaks, tracked runs and marks, a field whose result runs over several
+// paragraphs, a block the export does not represent and a paragraph id given twice, each placed
+// on both sides of the windows' edges, a table after the last paragraph. In every view, whole and
+// cut by block and byte limits at and around the edges and where a limit cuts the body's read,
+// the Markdown is the rendering of the structured export, every answer is the same asked again,
+// and each cut by blocks is the beginning of the export without that limit.
 TEST(DocumentReads, ABodyReadAWindowAtATimeAnswersAsItsWholeRead) {
   const std::string numbering =
       R"(<w:abstractNum w:abstractNumId="1"><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/>)"
@@ -429,7 +433,9 @@ TEST(DocumentReads, ABodyReadAWindowAtATimeAnswersAsItsWholeRead) {
     for (const Limits& l : limits) {
       request.max_blocks = l.max_blocks;
       request.max_bytes = l.max_bytes;
-      EXPECT_EQ(qmd::testing::road_difference(answers, request), "")
+      EXPECT_EQ(qmd::testing::export_problem(answers, request), "")
+          << "view " << static_cast<int>(view) << " max_blocks " << l.max_blocks << " max_bytes " << l.max_bytes;
+      EXPECT_EQ(qmd::testing::request_problem(answers, request), "")
           << "view " << static_cast<int>(view) << " max_blocks " << l.max_blocks << " max_bytes " << l.max_bytes;
     }
   }

@@ -2,8 +2,8 @@
 // whole: the structured export and its Markdown in the three revision views (the body alone and
 // every story), the Markdown export against the rendering of the export's own text, the content
 // controls listed and found again by tag; and, once per document, every one of these answered
-// byte for byte as the reference road answers it. Shared by the engine-side robustness test and
-// the export_markdown fuzz target.
+// byte for byte the same when asked again, and each export cut by its block limit the uncut
+// export's beginning. Shared by the engine-side robustness test and the export_markdown fuzz target.
 #pragma once
 
 #include <array>
@@ -38,10 +38,10 @@ inline bool is_refusal(const document::EngineError& e) {
   return std::holds_alternative<document::engine_error::ExportRefused>(e.kind);
 }
 
-// The engine road's answers to the calls already made of one document, each call made once: the
-// reads below and the differential check ask many of the same (both exports of one request, the
-// listing of every story and its tags found again), and under the sanitizers a call made again
-// was a good part of a package's time. The reference road's answers are never kept.
+// The engine's answers to the calls already made of one document, each call made once: the reads
+// below and the invariant checks ask many of the same (both exports of one request, the listing of
+// every story and its tags found again), and under the sanitizers a call made again was a good
+// part of a package's time. The answers asked again to compare with are never kept.
 class EngineAnswers {
  public:
   using Answer = Result<std::string, document::EngineError>;
@@ -165,7 +165,7 @@ inline std::string listing_problem(EngineAnswers& answers) {
   return "";
 }
 
-// ---- The differential check: the engine's road against the reference road ----
+// ---- The export's invariants over many requests ----
 
 // A call's whole answer as one text: the JSON text, or the refusal with its code and target.
 inline std::string answer_text(const Result<std::string, document::EngineError>& answer) {
@@ -177,39 +177,78 @@ inline std::string answer_text(const Result<std::string, document::EngineError>&
   return text;
 }
 
-// The first call whose answer differs between the two roads, empty when none.
-inline std::string road_difference(EngineAnswers& answers, const structured_export::ExportRequest& request) {
-  using document::ExportRoad;
-  if (answer_text(answers.structured(request)) !=
-      answer_text(document::export_structured(answers.doc(), request, ExportRoad::reference)))
-    return "export_structured differs from the reference road";
-  if (answer_text(answers.markdown(request)) !=
-      answer_text(document::export_markdown(answers.doc(), request, ExportRoad::reference)))
-    return "export_markdown differs from the reference road";
+// The first export whose answer, asked again, differs from the first, empty when none: nothing
+// one call leaves behind (the document's caches, the walk's reused records) may change the next.
+inline std::string repeat_difference(EngineAnswers& answers, const structured_export::ExportRequest& request) {
+  if (answer_text(answers.structured(request)) != answer_text(document::export_structured(answers.doc(), request)))
+    return "export_structured differs when asked again";
+  if (answer_text(answers.markdown(request)) != answer_text(document::export_markdown(answers.doc(), request)))
+    return "export_markdown differs when asked again";
   return "";
 }
 
-inline std::string road_difference(const document::OpenedDocument& doc, const structured_export::ExportRequest& request) {
-  EngineAnswers answers(doc);
-  return road_difference(answers, request);
-}
-
-inline std::string listing_road_difference(EngineAnswers& answers, const listing::ListingOptions& options,
-                                           const listing::ContentControlQuery* query) {
+inline std::string listing_repeat_difference(EngineAnswers& answers, const listing::ListingOptions& options,
+                                             const listing::ContentControlQuery* query) {
   if (answer_text(answers.listing(options, query)) !=
-      answer_text(document::list_document_controls(answers.doc(), options, query, document::ExportRoad::reference)))
-    return query ? "find_content_controls differs from the reference road"
-                 : "list_content_controls differs from the reference road";
+      answer_text(document::list_document_controls(answers.doc(), options, query)))
+    return query ? "find_content_controls differs when asked again" : "list_content_controls differs when asked again";
   return "";
 }
 
-// Both roads over the three views, the body alone and every story, the default limits and one of
-// each kind that truncates, byte limits just under the whole export's size (for exports small
-// enough that the sweep stays cheap), and the listings with and without a query.
+// Where an export cut short by its block limit is not the same export without that limit up to
+// the cut: every story before its last whole, and the last one's blocks but its last, which the
+// cut may have left short. Empty when the cut export is not truncated or either is refused.
+inline std::string block_cut_problem(EngineAnswers& answers, const structured_export::ExportRequest& request) {
+  // The uncut export takes the default block limit, so only a smaller one cuts it shorter.
+  if (!request.max_blocks || *request.max_blocks >= 10000) return "";
+  const EngineAnswers::Answer& cut_text = answers.structured(request);
+  if (!cut_text.ok()) return "";
+  auto cut_read = json::parse_content(cut_text.value());
+  if (!cut_read.ok()) return "";
+  const json::Value cut = json::content_to_value(std::move(cut_read).value());
+  if (!seeding::is_truthy(seeding::member(cut, "truncated"))) return "";
+  structured_export::ExportRequest uncut = request;
+  uncut.max_blocks.reset();
+  const EngineAnswers::Answer& whole_text = answers.structured(uncut);
+  if (!whole_text.ok()) return "";
+  auto whole_read = json::parse_content(whole_text.value());
+  if (!whole_read.ok()) return "";
+  const json::Value whole = json::content_to_value(std::move(whole_read).value());
+  const auto cut_stories = seeding::elements_of(seeding::member(cut, "stories"));
+  const auto whole_stories = seeding::elements_of(seeding::member(whole, "stories"));
+  if (cut_stories.size() > whole_stories.size()) return "the export cut by its block limit holds more stories";
+  for (size_t i = 0; i + 1 < cut_stories.size(); ++i) {
+    if (!(cut_stories[i] == whole_stories[i])) return "a story before the block limit's cut differs";
+  }
+  if (cut_stories.empty()) return "";
+  const auto cut_blocks = seeding::elements_of(seeding::member(cut_stories.back(), "blocks"));
+  const auto whole_blocks = seeding::elements_of(seeding::member(whole_stories[cut_stories.size() - 1], "blocks"));
+  if (cut_blocks.size() > whole_blocks.size()) return "the story at the block limit's cut holds more blocks";
+  for (size_t i = 0; i + 1 < cut_blocks.size(); ++i) {
+    if (!(cut_blocks[i] == whole_blocks[i])) return "a block before the block limit's cut differs";
+  }
+  return "";
+}
+
+// The first problem of one request: an answer that differs asked again, or a block cut that is
+// not the uncut export's beginning.
+inline std::string request_problem(EngineAnswers& answers, const structured_export::ExportRequest& request) {
+  if (std::string problem = repeat_difference(answers, request); !problem.empty()) return problem;
+  return block_cut_problem(answers, request);
+}
+
+inline std::string request_problem(const document::OpenedDocument& doc, const structured_export::ExportRequest& request) {
+  EngineAnswers answers(doc);
+  return request_problem(answers, request);
+}
+
+// The checks above over the three views, the body alone and every story, the default limits and
+// one of each kind that truncates, byte limits just under the whole export's size (for exports
+// small enough that the sweep stays cheap), and the listings with and without a query.
 inline constexpr uint64_t kLargestSwept = 65536;
 
-inline std::string differential_problem(EngineAnswers& answers) {
-  // A long document is compared at the default limits and at one of each kind, in one view.
+inline std::string invariant_problem(EngineAnswers& answers) {
+  // A long document is checked at the default limits and at one of each kind, in one view.
   const EngineAnswers::Answer& body = answers.structured(structured_export::ExportRequest{});
   const bool long_document = body.ok() && body.value().size() > kLargestSwept;
   for (structured::RevisionView view : kRevisionViews) {
@@ -223,7 +262,7 @@ inline std::string differential_problem(EngineAnswers& answers) {
           request.max_bytes = max_bytes;
           request.max_blocks = max_blocks;
           if (every_story) request.stories = kEveryStory;
-          if (std::string problem = road_difference(answers, request); !problem.empty()) return problem;
+          if (std::string problem = request_problem(answers, request); !problem.empty()) return problem;
         }
       }
     }
@@ -242,7 +281,7 @@ inline std::string differential_problem(EngineAnswers& answers) {
     for (uint64_t under : {0, 1, 90, 130, 170}) {
       if (size < 1024 + under) break;
       request.max_bytes = static_cast<uint32_t>(size - under);
-      if (std::string problem = road_difference(answers, request); !problem.empty())
+      if (std::string problem = request_problem(answers, request); !problem.empty())
         return problem + " " + std::to_string(under) + " bytes under the whole export";
     }
   }
@@ -251,42 +290,42 @@ inline std::string differential_problem(EngineAnswers& answers) {
     listing::ListingOptions options;
     options.max_controls = max_controls;
     options.max_bytes = max_bytes;
-    if (std::string problem = listing_road_difference(answers, options, nullptr); !problem.empty())
+    if (std::string problem = listing_repeat_difference(answers, options, nullptr); !problem.empty())
       return problem + " at maxControls " + std::to_string(max_controls) + " maxBytes " + std::to_string(max_bytes);
   }
   for (bool every_story : {false, true}) {
     listing::ListingOptions options;
     if (every_story) options.stories = kEveryStory;
-    if (std::string problem = listing_road_difference(answers, options, nullptr); !problem.empty()) return problem;
+    if (std::string problem = listing_repeat_difference(answers, options, nullptr); !problem.empty()) return problem;
     const EngineAnswers::Answer& listed = answers.listing(options, nullptr);
     const std::set<std::string> tags = listed.ok() ? listed_tags(listed.value()) : std::set<std::string>{};
     for (const std::string& tag : {tags.empty() ? std::string("no such tag") : *tags.begin(), std::string("no such tag")}) {
       const listing::ContentControlQuery query{listing::TagQuery{tag}};
-      if (std::string problem = listing_road_difference(answers, options, &query); !problem.empty()) return problem;
+      if (std::string problem = listing_repeat_difference(answers, options, &query); !problem.empty()) return problem;
     }
   }
   return "";
 }
 
-inline std::string differential_problem(const document::OpenedDocument& doc) {
+inline std::string invariant_problem(const document::OpenedDocument& doc) {
   EngineAnswers answers(doc);
-  return differential_problem(answers);
+  return invariant_problem(answers);
 }
 
 // One request of the product above, chosen by `pick`, and the listing of every story: what the
-// fuzz target compares per input, so that an input costs two exports a road rather than the
-// hundred of the whole product (which the corpus test runs) and stays within its time limit.
-inline std::string sampled_differential_problem(EngineAnswers& answers, uint64_t pick) {
+// fuzz target checks per input, so that an input costs a few exports rather than the hundred of
+// the whole product (which the corpus test runs) and stays within its time limit.
+inline std::string sampled_invariant_problem(EngineAnswers& answers, uint64_t pick) {
   structured_export::ExportRequest request;
   request.revision_view = kRevisionViews[pick % kRevisionViews.size()];
   pick /= kRevisionViews.size();
   if (pick % 2) request.stories = kEveryStory;
   request.max_bytes = (pick / 2) % 2 ? 1024u : 8388608u;
   if ((pick / 4) % 2) request.max_blocks = 5;
-  if (std::string problem = road_difference(answers, request); !problem.empty()) return problem;
+  if (std::string problem = request_problem(answers, request); !problem.empty()) return problem;
   listing::ListingOptions options;
   options.stories = kEveryStory;
-  return listing_road_difference(answers, options, nullptr);
+  return listing_repeat_difference(answers, options, nullptr);
 }
 
 // Every read above with the given byte limit; the first problem found, empty when none.
