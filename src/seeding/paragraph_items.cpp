@@ -95,34 +95,30 @@ std::vector<SeededSegment> seed_hyperlink(const Value& item, const Value* base, 
   return out;
 }
 
+std::optional<Value> sdt_member_value(const Value& properties, const SdtMember& sdt_member,
+                                      const FormattingKeyTable& table) {
+  const Value* v = member(properties, sdt_member.key);
+  switch (sdt_member.rule) {
+    case SdtMemberRule::copied:
+      if (v == nullptr || v->is_null()) return std::nullopt;
+      return v->is_array() || v->is_object() ? json::strip_nulls(*v) : *v;
+    case SdtMemberRule::keyed:
+      if (v == nullptr) return std::nullopt;
+      return Value(formatting_key(*v, table));
+    case SdtMemberRule::flag:
+      return Value(v != nullptr && v->is_bool() && v->as_bool());
+  }
+  return std::nullopt;
+}
+
 json::Object seed_block_sdt(const Value& properties, const FormattingKeyTable& table) {
   // The entries made in their keys' order, null ones left out and nested nulls stripped, as
   // to_attribute_entries leaves the whole map: a listing seeds one map per control, and gathering
   // it, sorting it and walking it again for nulls was most of a control's payload.
   json::Object out;
-  auto copied = [&](std::string_view key) {
-    const Value* v = member(properties, key);
-    if (v == nullptr || v->is_null()) return;
-    out.append_sorted(std::string(key), v->is_array() || v->is_object() ? json::strip_nulls(*v) : *v);
-  };
-  auto keyed = [&](std::string_view key) {
-    if (const Value* v = member(properties, key)) out.append_sorted(std::string(key), Value(formatting_key(*v, table)));
-  };
-  const Value* showing = member(properties, "showingPlaceholder");
-  copied("alias");
-  copied("checked");
-  keyed("dataBinding");
-  copied("dateFormat");
-  copied("id");
-  keyed("listItems");
-  copied("lock");
-  copied("multiLine");
-  copied("placeholder");
-  copied("rawEndPropertiesXml");
-  copied("rawPropertiesXml");
-  copied("sdtType");
-  out.append_sorted("showingPlaceholder", Value(showing != nullptr && showing->is_bool() && showing->as_bool()));
-  copied("tag");
+  for (const SdtMember& m : kSdtMembers) {
+    if (std::optional<Value> v = sdt_member_value(properties, m, table)) out.append_sorted(std::string(m.key), std::move(*v));
+  }
   return out;
 }
 

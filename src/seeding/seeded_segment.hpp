@@ -34,6 +34,7 @@ inline uint32_t saturating_units(uint64_t n) { return n > UINT32_MAX ? UINT32_MA
 
 struct ReadyPilcrow;
 struct ReadyTable;
+struct ReadyControl;
 struct AttributeShape;
 
 struct SeededEmbed {
@@ -45,6 +46,9 @@ struct SeededEmbed {
   // Instead of `payload`, a table's payload in such a story, made as the editing document holds
   // it while the table was seeded (story_insertions.hpp).
   std::shared_ptr<ReadyTable> ready_table = nullptr;
+  // Instead of `payload`, an inline control's payload in such a story, made as the editing
+  // document holds it while its paragraph was seeded (story_insertions.hpp).
+  std::shared_ptr<ReadyControl> ready_control = nullptr;
   friend bool operator==(const SeededEmbed&, const SeededEmbed&) = default;
 };
 

@@ -595,6 +595,7 @@ class InsertionBuilder {
     }
     SeededEmbed& embed = std::get<SeededEmbed>(segment.content);
     if (embed.ready_table != nullptr) return add_ready_table(embed.kind, *embed.ready_table, segment.attributes);
+    if (embed.ready_control != nullptr) return add_ready_control(embed.kind, *embed.ready_control, segment.attributes);
     return add_embed(embed.kind, embed.payload, embed.ready.get(), segment.attributes);
   }
 
@@ -747,6 +748,24 @@ class InsertionBuilder {
     fonts_.merge(table.fonts);
     QMD_TRY_ASSIGN(SharedMap shared, to_attribute_map(std::move(attributes)));
     sink_.embed(std::move(kind), std::move(entries), std::move(shared), position_);
+    position_ = advanced(position_, 1);
+    return Ok{};
+  }
+
+  // The same of an inline control's payload made ready; its looks' families are named as a
+  // text's shared attributes are (pend_attributes).
+  Status<std::string> add_ready_control(std::string& kind, ReadyControl& control, json::Object& attributes) {
+    collect_object_fonts(attributes);
+    QMD_TRY(flush());
+    if constexpr (!Sink::kKindFirst) control.entries.erase(control.entries.begin());
+    fonts_.merge(control.fonts);
+    const auto name = [&](const std::shared_ptr<const AttributeShape>& look) {
+      if (named_.first(look)) collect_object_fonts(look->attributes);
+    };
+    if (control.first_look != nullptr) name(control.first_look);
+    for (const auto& look : control.looks) name(look);
+    QMD_TRY_ASSIGN(SharedMap shared, to_attribute_map(std::move(attributes)));
+    sink_.embed(std::move(kind), std::move(control.entries), std::move(shared), position_);
     position_ = advanced(position_, 1);
     return Ok{};
   }

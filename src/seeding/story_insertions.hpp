@@ -113,6 +113,21 @@ struct ReadyTable {
   FontNames fonts;
 };
 
+// An inline control's payload made the same way in such a story, while its paragraph is seeded:
+// its entries are what converting its JSON payload gives, its content's texts, tabs and nested
+// controls each an entry whose attributes are its run look's map, converted once for the look.
+struct ReadyControl {
+  // In key order after its "_kind", as a fresh story's piece holds them.
+  std::vector<std::pair<std::string, crdt::Value>> entries;
+  // The families its properties' members name.
+  FontNames fonts;
+  // The looks of its texts, nested controls' included, each once after the one before: their
+  // families are named as those of a text's shared attributes are, once a builder (a control's
+  // runs mostly share one look, and a list for it alone was an allocation for the control).
+  std::shared_ptr<const AttributeShape> first_look;
+  std::vector<std::shared_ptr<const AttributeShape>> looks;
+};
+
 // `v` as the editing document holds it, converted into `out`, and the families its members at any
 // depth name, into `fonts`: what the conversion of a payload's member gives and finds. Fails with
 // the conversion's message, `out` then unspecified and `fonts` holding some of the families only.
