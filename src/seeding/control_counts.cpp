@@ -1,12 +1,9 @@
 #include "seeding/control_counts.hpp"
 
-#include <string_view>
-#include <utility>
 #include <vector>
 
 #include "docx_edit/value_conversion.hpp"
 #include "docx_source/story_ids.hpp"
-#include "seeding/story_insertions.hpp"
 #include "seeding/json_lookup.hpp"
 
 namespace qmd::seeding {
@@ -16,44 +13,6 @@ std::optional<std::string_view> raw_properties_of(const json::Object& payload) {
   const std::string* raw = string_of(payload.find("rawPropertiesXml"));
   if (raw == nullptr) return std::nullopt;
   return *raw;
-}
-
-// The same read of a payload made ready (ReadyControl): its entries, or a nested control's map.
-std::optional<std::string_view> raw_properties_of(const crdt::Value* raw) {
-  if (raw == nullptr || !raw->is_string()) return std::nullopt;
-  return raw->as_string();
-}
-
-const crdt::Value* entry_of(const std::vector<std::pair<std::string, crdt::Value>>& entries, std::string_view key) {
-  for (const auto& [k, v] : entries)
-    if (k == key) return &v;
-  return nullptr;
-}
-
-// count_nested_controls of a payload made ready: the content its JSON form would hold, read
-// where the converted entries hold it.
-void count_ready_controls(const ReadyControl& control, const std::string& part, ControlOccurrenceCounts& counts) {
-  count_control(raw_properties_of(entry_of(control.entries, "rawPropertiesXml")), part, counts);
-  std::vector<const crdt::Array*> pending;
-  if (const crdt::Value* content = entry_of(control.entries, "content"); content != nullptr && content->is_array())
-    pending.push_back(&content->as_array());
-  while (!pending.empty()) {
-    const crdt::Array* items = pending.back();
-    pending.pop_back();
-    for (const crdt::Value& item : *items) {
-      if (!item.is_map()) continue;
-      const crdt::Value* kind = item.as_map().find("kind");
-      if (kind == nullptr || !kind->is_string() || kind->as_string() != "sdt") continue;
-      const crdt::Value* payload = item.as_map().find("payload");
-      if (payload == nullptr || !payload->is_map()) {
-        count_control(std::nullopt, part, counts);
-        continue;
-      }
-      count_control(raw_properties_of(payload->as_map().find("rawPropertiesXml")), part, counts);
-      if (const crdt::Value* nested = payload->as_map().find("content"); nested != nullptr && nested->is_array())
-        pending.push_back(&nested->as_array());
-    }
-  }
 }
 
 }  // namespace
@@ -109,8 +68,8 @@ void add_story_controls(std::span<const SeededStory> stories, const source::Stor
       if (segment.is_text()) continue;
       const SeededEmbed& embed = segment.embed();
       if (embed.kind != "blockSdt" && embed.kind != "sdt") continue;
-      if (embed.ready_control != nullptr) {
-        count_ready_controls(*embed.ready_control, *part, counts);
+      if (embed.ready_table != nullptr) {
+        count_ready_controls(*embed.ready_table, *part, counts);
         continue;
       }
       count_control(raw_properties_of(embed.payload), *part, counts);

@@ -449,152 +449,6 @@ json::Object direct_control_payload(const docx::InlineSdt& control, const Direct
   return payload;
 }
 
-using ReadyEntries = std::vector<std::pair<std::string, crdt::Value>>;
-
-// A control's content entries as converting push_content_op's would give them: a text joined to
-// the text entry before it when their attributes are equal, a tab an entry of its own, a nested
-// control's entry holding its payload. Each entry's attributes are its run look's map, converted
-// once for the look; the looks are noted in `control` for their families.
-class ReadyControlContent {
- public:
-  ReadyControlContent(crdt::Array& entries, ReadyControl& control) : entries_(entries), control_(control) {}
-
-  // A text of a run of `shape`, whose map converted.
-  void add(std::string_view text, const std::shared_ptr<const AttributeShape>& shape) {
-    note_look(shape);
-    // push_content_op takes any text of one tab for a tab, whatever item gave it.
-    if (text == "\t") {
-      flush();
-      crdt::ValueMap entry;
-      entry.reserve(2);
-      entry.append_slot("attrs") = *shape->map;
-      entry.append_slot("kind").set(std::string("tab"));
-      entries_.emplace_back(std::move(entry));
-      return;
-    }
-    if (pending_ != nullptr && (pending_.get() == shape.get() || pending_->attributes == shape->attributes)) {
-      text_ += text;
-      return;
-    }
-    flush();
-    pending_ = shape;
-    text_.assign(text);
-  }
-
-  // A nested control's entry, its attributes those of an embed of no marks.
-  void add_control(crdt::ValueMap payload) {
-    flush();
-    crdt::ValueMap entry;
-    entry.reserve(3);
-    entry.append_slot("attrs").set(crdt::ValueMap());
-    entry.append_slot("kind").set(std::string("sdt"));
-    entry.append_slot("payload").set(std::move(payload));
-    entries_.emplace_back(std::move(entry));
-  }
-
-  void flush() {
-    if (pending_ == nullptr) return;
-    crdt::ValueMap entry;
-    entry.reserve(3);
-    entry.append_slot("attrs") = *pending_->map;
-    entry.append_slot("kind").set(std::string("text"));
-    entry.append_slot("text").set(std::move(text_));
-    entries_.emplace_back(std::move(entry));
-    pending_.reset();
-    text_.clear();
-  }
-
- private:
-  void note_look(const std::shared_ptr<const AttributeShape>& shape) {
-    const auto& last = control_.looks.empty() ? control_.first_look : control_.looks.back();
-    if (last == shape) return;
-    if (control_.first_look == nullptr) {
-      control_.first_look = shape;
-    } else {
-      control_.looks.push_back(shape);
-    }
-  }
-
-  crdt::Array& entries_;
-  ReadyControl& control_;
-  // The look of the text entry not yet made, which a text of equal attributes joins.
-  std::shared_ptr<const AttributeShape> pending_;
-  std::string text_;
-};
-
-// The look direct_control_payload finds for a control's run, under the paragraph's base of
-// StyleRuns::number `base_number`.
-struct ControlBase {
-  const Value* base = nullptr;
-  uint64_t number = 0;
-};
-
-// The entries converting direct_control_payload's payload gives, in key order, after "_kind"
-// when `kind_first`, made without the JSON payload: its properties' members converted as
-// seed_block_sdt makes them, its content's entries made from the runs' looks
-// (ReadyControlContent); the families its members name go to `control.fonts`, its looks to
-// `control`. False, the entries then unspecified, where a member or a look's attributes do not
-// convert: such a control keeps the JSON road, whose conversion fails with that member's message.
-// Moves the cursors as direct_control_payload does.
-bool ready_control_entries(const docx::InlineSdt& control, const DirectParagraph& direct, size_t& next_run,
-                           size_t& next_control, ControlBase base, const StyleContext& context, DirectLooks& looks,
-                           const FormattingKeyTable& table, ReadyEntries& entries, ReadyControl& ready,
-                           bool kind_first) {
-  const Value& properties = *direct.control_properties[next_control++];
-  crdt::Array content;
-  content.reserve(control.content.size());
-  ReadyControlContent joined(content, ready);
-  for (const docx::InlineNode& node : control.content) {
-    if (const docx::InlineSdt* inner = inline_control(node)) {
-      ReadyEntries inner_entries;
-      if (!ready_control_entries(*inner, direct, next_run, next_control, base, context, looks, table, inner_entries,
-                                 ready, false))
-        return false;
-      crdt::ValueMap payload;
-      payload.reserve(inner_entries.size());
-      for (auto& [key, value] : inner_entries) payload.append_slot(std::move(key)) = std::move(value);
-      joined.add_control(std::move(payload));
-      continue;
-    }
-    const DirectRunLook& look =
-        looks.look_of(direct.run_formatting[next_run++], base.base, context.styles, base.number);
-    if (look.attribute_shape->map == nullptr) return false;
-    for (const docx::RunContent& element : plain_run(node)->content) {
-      std::string_view text = "\t";
-      if (const auto* item = std::get_if<docx::TextItem>(&element)) {
-        if (item->text.empty()) continue;
-        text = item->text;
-      }
-      joined.add(text, look.attribute_shape);
-    }
-  }
-  joined.flush();
-  // The members seed_block_sdt makes, with "content" and "propertiesJson" where they sort.
-  entries.reserve(kSdtMembers.size() + 3);
-  if (kind_first) entries.emplace_back("_kind", crdt::Value("sdt"));
-  const auto put = [&](std::string_view key, Value value) {
-    collect_entry_fonts(key, value, ready.fonts);
-    crdt::Value& slot = entries.emplace_back(std::string(key), crdt::Value()).second;
-    return convert_naming_fonts(value, slot, ready.fonts).ok();
-  };
-  bool content_put = false;
-  bool key_put = false;
-  for (const SdtMember& m : kSdtMembers) {
-    if (!content_put && m.key > std::string_view("content")) {
-      entries.emplace_back("content", crdt::Value(std::move(content)));
-      content_put = true;
-    }
-    if (!key_put && m.key > std::string_view("propertiesJson")) {
-      if (!put("propertiesJson", Value(formatting_key(properties, table)))) return false;
-      key_put = true;
-    }
-    std::optional<Value> value = sdt_member_value(properties, m, table);
-    if (value && !put(m.key, std::move(*value))) return false;
-  }
-  // The last member ("tag") sorts after both.
-  return content_put && key_put;
-}
-
 }  // namespace
 
 SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& direct, const StyleContext& context,
@@ -665,19 +519,10 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
       const FormattingKeyTable& keys = table != nullptr ? *table : kNoKeys;
       // A drained story reads a control's payload only to convert it (and to count its controls,
       // which read the converted entries alike): it is made converted at once.
-      if (drained) {
-        const size_t run_at = next_run;
-        const size_t control_at = next_control;
-        auto ready_control = std::make_shared<ReadyControl>();
-        if (ready_control_entries(*control, direct, next_run, next_control, {base_formatting, base_number}, context,
-                                  looks, keys, ready_control->entries, *ready_control, true)) {
-          SeededSegment& segment = segments.emplace_back(make_embed_segment("sdt", {}, {}, std::nullopt, 2));
-          std::get<SeededEmbed>(segment.content).ready_control = std::move(ready_control);
-          last_look = nullptr;
-          continue;
-        }
-        next_run = run_at;
-        next_control = control_at;
+      if (drained && add_ready_control(*control, direct, next_run, next_control, base_formatting, base_number, context,
+                                       looks, keys, segments)) {
+        last_look = nullptr;
+        continue;
       }
       segments.push_back(make_embed_segment(
           "sdt", direct_control_payload(*control, direct, next_run, next_control, base_formatting, context, looks, keys),

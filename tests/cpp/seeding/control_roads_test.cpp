@@ -89,7 +89,7 @@ TEST(ControlRoads, InlineControlsMadeReadyWhileSeededHoldWhatTheirPayloadsConver
   for (const SeededStory& story : segments->context.stories) {
     for (const SeededSegment& segment : story.segments) {
       const auto* embed = std::get_if<SeededEmbed>(&segment.content);
-      if (embed != nullptr && embed->kind == "sdt" && embed->ready_control == nullptr) ++json_payloads;
+      if (embed != nullptr && embed->kind == "sdt" && embed->ready_table == nullptr) ++json_payloads;
     }
     auto built = build_fresh_story(story);
     ASSERT_TRUE(built.ok()) << story.story_id;
