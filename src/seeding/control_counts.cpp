@@ -68,6 +68,10 @@ void add_story_controls(std::span<const SeededStory> stories, const source::Stor
       if (segment.is_text()) continue;
       const SeededEmbed& embed = segment.embed();
       if (embed.kind != "blockSdt" && embed.kind != "sdt") continue;
+      if (embed.ready_table != nullptr) {
+        count_ready_controls(*embed.ready_table, *part, counts);
+        continue;
+      }
       count_control(raw_properties_of(embed.payload), *part, counts);
       count_nested_controls(embed.payload.find("content"), *part, counts);
     }

@@ -37,4 +37,9 @@ void count_control(std::optional<std::string_view> raw_properties, const std::st
 // are counted and entered.
 void count_nested_controls(const json::Value* content, const std::string& part, ControlOccurrenceCounts& counts);
 
+// count_control and count_nested_controls of an inline control whose payload was made ready
+// (ReadyControl, held as a table's is): itself, then every nested control at any depth, read
+// where the converted entries hold what its JSON payload would.
+void count_ready_controls(const ReadyTable& control, const std::string& part, ControlOccurrenceCounts& counts);
+
 }  // namespace qmd::seeding

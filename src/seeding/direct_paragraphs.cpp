@@ -505,11 +505,17 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   const DirectRunLook* last_look = nullptr;
   for (const docx::ParagraphContentItem& item : content) {
     if (const docx::InlineSdt* control = inline_control(item)) {
-      segments.push_back(make_embed_segment("sdt",
-                                            direct_control_payload(*control, direct, next_run, next_control,
-                                                                   base_formatting, context, looks,
-                                                                   table != nullptr ? *table : kNoKeys),
-                                            {}, std::nullopt, 2));
+      const FormattingKeyTable& keys = table != nullptr ? *table : kNoKeys;
+      // A drained story reads a control's payload only to convert it (and to count its controls,
+      // which read the converted entries alike): it is made converted at once.
+      if (drained && add_ready_control(*control, direct, next_run, next_control, base_formatting, base_number, context,
+                                       looks, keys, segments)) {
+        last_look = nullptr;
+        continue;
+      }
+      segments.push_back(make_embed_segment(
+          "sdt", direct_control_payload(*control, direct, next_run, next_control, base_formatting, context, looks, keys),
+          {}, std::nullopt, 2));
       // The control's runs found looks of their own, which may have taken the last one's place.
       last_look = nullptr;
       continue;

@@ -372,6 +372,19 @@ std::optional<json::Value> direct_paragraph_form(const docx::Paragraph& paragrap
 // model's order: the forms seeding reads are walked once for both.
 bool collect_fonts_finding_ordered(const json::Value& value, FontNames& fonts);
 
+// Appends to `segments` the control's embed (of no marks, two units long) carrying what
+// converting the payload the JSON road makes of it (its properties' members as seed_block_sdt
+// makes them, "propertiesJson", its content's entries as push_content_op joins them) gives,
+// "_kind" first, with the families that conversion names (ReadyControl): the paragraph's runs'
+// looks found in `looks` under `base` (of StyleRuns::number `base_number`), its controls'
+// properties read from `direct`, whose cursors move past the control as the JSON road moves
+// them. False, nothing appended and the cursors left where they were, when a member or a look's
+// attributes do not convert: such a control keeps the JSON road, whose conversion fails with
+// that member's message.
+bool add_ready_control(const docx::InlineSdt& control, const DirectParagraph& direct, size_t& next_run,
+                       size_t& next_control, const json::Value* base, uint64_t base_number, const StyleContext& context,
+                       DirectLooks& looks, const FormattingKeyTable& table, std::vector<SeededSegment>& segments);
+
 // seed_paragraph of the paragraph whose form without runs is `form`, each run's look and the
 // pilcrow entries taken from `looks`. `drained`: the paragraph's segments are made into its
 // story's content as they are seeded (story_drain.hpp), which reads a pilcrow's payload only to

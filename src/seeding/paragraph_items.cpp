@@ -1,12 +1,18 @@
 #include "seeding/paragraph_items.hpp"
 
+#include <memory>
+#include <string_view>
 #include <utility>
+#include <variant>
 
 #include "docx_source/story_ids.hpp"
 #include "json/attribute_entries.hpp"
+#include "seeding/control_counts.hpp"
+#include "seeding/direct_paragraphs.hpp"
 #include "seeding/field_seeding.hpp"
 #include "seeding/inline_items.hpp"
 #include "seeding/json_lookup.hpp"
+#include "seeding/story_insertions.hpp"
 
 namespace qmd::seeding {
 
@@ -95,34 +101,41 @@ std::vector<SeededSegment> seed_hyperlink(const Value& item, const Value* base, 
   return out;
 }
 
+namespace {
+
+// sdt_member_value, made in place in seed_block_sdt's loop as its own reads of each member were.
+[[gnu::always_inline]] inline std::optional<Value> block_sdt_member(const Value& properties,
+                                                                    const SdtMember& sdt_member,
+                                                                    const FormattingKeyTable& table) {
+  const Value* v = member(properties, sdt_member.key);
+  switch (sdt_member.rule) {
+    case SdtMemberRule::copied:
+      if (v == nullptr || v->is_null()) return std::nullopt;
+      return v->is_array() || v->is_object() ? json::strip_nulls(*v) : *v;
+    case SdtMemberRule::keyed:
+      if (v == nullptr) return std::nullopt;
+      return Value(formatting_key(*v, table));
+    case SdtMemberRule::flag:
+      return Value(v != nullptr && v->is_bool() && v->as_bool());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Value> sdt_member_value(const Value& properties, const SdtMember& sdt_member,
+                                      const FormattingKeyTable& table) {
+  return block_sdt_member(properties, sdt_member, table);
+}
+
 json::Object seed_block_sdt(const Value& properties, const FormattingKeyTable& table) {
   // The entries made in their keys' order, null ones left out and nested nulls stripped, as
   // to_attribute_entries leaves the whole map: a listing seeds one map per control, and gathering
   // it, sorting it and walking it again for nulls was most of a control's payload.
   json::Object out;
-  auto copied = [&](std::string_view key) {
-    const Value* v = member(properties, key);
-    if (v == nullptr || v->is_null()) return;
-    out.append_sorted(std::string(key), v->is_array() || v->is_object() ? json::strip_nulls(*v) : *v);
-  };
-  auto keyed = [&](std::string_view key) {
-    if (const Value* v = member(properties, key)) out.append_sorted(std::string(key), Value(formatting_key(*v, table)));
-  };
-  const Value* showing = member(properties, "showingPlaceholder");
-  copied("alias");
-  copied("checked");
-  keyed("dataBinding");
-  copied("dateFormat");
-  copied("id");
-  keyed("listItems");
-  copied("lock");
-  copied("multiLine");
-  copied("placeholder");
-  copied("rawEndPropertiesXml");
-  copied("rawPropertiesXml");
-  copied("sdtType");
-  out.append_sorted("showingPlaceholder", Value(showing != nullptr && showing->is_bool() && showing->as_bool()));
-  copied("tag");
+  for (const SdtMember& m : kSdtMembers) {
+    if (std::optional<Value> v = block_sdt_member(properties, m, table)) out.append_sorted(std::string(m.key), std::move(*v));
+  }
   return out;
 }
 
@@ -253,6 +266,212 @@ void collect_element_names(const Value& item, std::vector<std::string>& names) {
       push_reversed(hyperlink_children(v), false);
     } else if (type == "inlineSdt") {
       push_reversed(elements_of(member(v, "content")), true);
+    }
+  }
+}
+
+// The payloads of inline controls made ready (add_ready_control), beside the JSON road's whose
+// members they convert. Made in direct_paragraphs.cpp, they had g++ inline less of the paragraph
+// seeding there (0.4 % more instructions in an export of plain paragraphs).
+namespace {
+
+using ReadyEntries = std::vector<std::pair<std::string, crdt::Value>>;
+
+// A control's content entries as converting push_content_op's would give them: a text joined to
+// the text entry before it when their attributes are equal, a tab an entry of its own, a nested
+// control's entry holding its payload. Each entry's attributes are its run look's map, converted
+// once for the look; the looks are noted in `control` for their families.
+class ReadyControlContent {
+ public:
+  ReadyControlContent(crdt::Array& entries, ReadyControl& control) : entries_(entries), control_(control) {}
+
+  // A text of a run of `shape`, whose map converted.
+  void add(std::string_view text, const std::shared_ptr<const AttributeShape>& shape) {
+    note_look(shape);
+    // push_content_op takes any text of one tab for a tab, whatever item gave it.
+    if (text == "\t") {
+      flush();
+      crdt::ValueMap entry;
+      entry.reserve(2);
+      entry.append_slot("attrs") = *shape->map;
+      entry.append_slot("kind").set(std::string("tab"));
+      entries_.emplace_back(std::move(entry));
+      return;
+    }
+    if (pending_ != nullptr && (pending_.get() == shape.get() || pending_->attributes == shape->attributes)) {
+      text_ += text;
+      return;
+    }
+    flush();
+    pending_ = shape;
+    text_.assign(text);
+  }
+
+  // A nested control's entry, its attributes those of an embed of no marks.
+  void add_control(crdt::ValueMap payload) {
+    flush();
+    crdt::ValueMap entry;
+    entry.reserve(3);
+    entry.append_slot("attrs").set(crdt::ValueMap());
+    entry.append_slot("kind").set(std::string("sdt"));
+    entry.append_slot("payload").set(std::move(payload));
+    entries_.emplace_back(std::move(entry));
+  }
+
+  void flush() {
+    if (pending_ == nullptr) return;
+    crdt::ValueMap entry;
+    entry.reserve(3);
+    entry.append_slot("attrs") = *pending_->map;
+    entry.append_slot("kind").set(std::string("text"));
+    entry.append_slot("text").set(std::move(text_));
+    entries_.emplace_back(std::move(entry));
+    pending_.reset();
+    text_.clear();
+  }
+
+ private:
+  void note_look(const std::shared_ptr<const AttributeShape>& shape) {
+    const auto& last = control_.looks.empty() ? control_.first_look : control_.looks.back();
+    if (last == shape) return;
+    if (control_.first_look == nullptr) {
+      control_.first_look = shape;
+    } else {
+      control_.looks.push_back(shape);
+    }
+  }
+
+  crdt::Array& entries_;
+  ReadyControl& control_;
+  // The look of the text entry not yet made, which a text of equal attributes joins.
+  std::shared_ptr<const AttributeShape> pending_;
+  std::string text_;
+};
+
+// The look direct_control_payload finds for a control's run, under the paragraph's base of
+// StyleRuns::number `base_number`.
+struct ControlBase {
+  const Value* base = nullptr;
+  uint64_t number = 0;
+};
+
+// The entries converting direct_control_payload's payload gives, in key order, after "_kind"
+// when `kind_first`, made without the JSON payload: its properties' members converted as
+// seed_block_sdt makes them, its content's entries made from the runs' looks
+// (ReadyControlContent); the families its members name go to `control.fonts`, its looks to
+// `control`. False, the entries then unspecified, where a member or a look's attributes do not
+// convert: such a control keeps the JSON road, whose conversion fails with that member's message.
+// Moves the cursors as direct_control_payload does.
+bool ready_control_entries(const docx::InlineSdt& control, const DirectParagraph& direct, size_t& next_run,
+                           size_t& next_control, ControlBase base, const StyleContext& context, DirectLooks& looks,
+                           const FormattingKeyTable& table, ReadyEntries& entries, ReadyControl& ready,
+                           bool kind_first) {
+  const Value& properties = *direct.control_properties[next_control++];
+  crdt::Array content;
+  ReadyControlContent joined(content, ready);
+  for (const docx::InlineNode& node : control.content) {
+    if (const docx::InlineSdt* inner = inline_control(node)) {
+      ReadyEntries inner_entries;
+      if (!ready_control_entries(*inner, direct, next_run, next_control, base, context, looks, table, inner_entries,
+                                 ready, false))
+        return false;
+      crdt::ValueMap payload;
+      payload.reserve(inner_entries.size());
+      for (auto& [key, value] : inner_entries) payload.append_slot(std::move(key)) = std::move(value);
+      joined.add_control(std::move(payload));
+      continue;
+    }
+    const DirectRunLook& look =
+        looks.look_of(direct.run_formatting[next_run++], base.base, context.styles, base.number);
+    if (look.attribute_shape->map == nullptr) return false;
+    for (const docx::RunContent& element : plain_run(node)->content) {
+      std::string_view text = "\t";
+      if (const auto* item = std::get_if<docx::TextItem>(&element)) {
+        if (item->text.empty()) continue;
+        text = item->text;
+      }
+      joined.add(text, look.attribute_shape);
+    }
+  }
+  joined.flush();
+  // The members seed_block_sdt makes, with "content" and "propertiesJson" where they sort.
+  entries.reserve(kSdtMembers.size() + 3);
+  if (kind_first) entries.emplace_back("_kind", crdt::Value("sdt"));
+  const auto put = [&](std::string_view key, Value value) {
+    collect_entry_fonts(key, value, ready.fonts);
+    crdt::Value& slot = entries.emplace_back(std::string(key), crdt::Value()).second;
+    return convert_naming_fonts(value, slot, ready.fonts).ok();
+  };
+  bool content_put = false;
+  bool key_put = false;
+  for (const SdtMember& m : kSdtMembers) {
+    if (!content_put && m.key > std::string_view("content")) {
+      entries.emplace_back("content", crdt::Value(std::move(content)));
+      content_put = true;
+    }
+    if (!key_put && m.key > std::string_view("propertiesJson")) {
+      if (!put("propertiesJson", Value(formatting_key(properties, table)))) return false;
+      key_put = true;
+    }
+    std::optional<Value> value = sdt_member_value(properties, m, table);
+    if (value && !put(m.key, std::move(*value))) return false;
+  }
+  // The last member ("tag") sorts after both.
+  return content_put && key_put;
+}
+
+// A control's stored properties as count_control reads them of a payload made ready.
+std::optional<std::string_view> raw_properties_in(const crdt::Value* raw) {
+  if (raw == nullptr || !raw->is_string()) return std::nullopt;
+  return raw->as_string();
+}
+
+const crdt::Value* ready_entry(const std::vector<std::pair<std::string, crdt::Value>>& entries, std::string_view key) {
+  for (const auto& [k, v] : entries)
+    if (k == key) return &v;
+  return nullptr;
+}
+
+}  // namespace
+
+bool add_ready_control(const docx::InlineSdt& control, const DirectParagraph& direct, size_t& next_run,
+                       size_t& next_control, const Value* base, uint64_t base_number, const StyleContext& context,
+                       DirectLooks& looks, const FormattingKeyTable& table, std::vector<SeededSegment>& segments) {
+  const size_t run_at = next_run;
+  const size_t control_at = next_control;
+  auto ready = std::make_shared<ReadyControl>();
+  ready->kind_first = true;
+  if (!ready_control_entries(control, direct, next_run, next_control, {base, base_number}, context, looks, table,
+                             ready->entries, *ready, true)) {
+    next_run = run_at;
+    next_control = control_at;
+    return false;
+  }
+  SeededSegment& segment = segments.emplace_back(make_embed_segment("sdt", {}, {}, std::nullopt, 2));
+  std::get<SeededEmbed>(segment.content).ready_table = std::move(ready);
+  return true;
+}
+
+void count_ready_controls(const ReadyTable& control, const std::string& part, ControlOccurrenceCounts& counts) {
+  count_control(raw_properties_in(ready_entry(control.entries, "rawPropertiesXml")), part, counts);
+  std::vector<const crdt::Array*> pending;
+  if (const crdt::Value* content = ready_entry(control.entries, "content"); content != nullptr && content->is_array())
+    pending.push_back(&content->as_array());
+  while (!pending.empty()) {
+    const crdt::Array* items = pending.back();
+    pending.pop_back();
+    for (const crdt::Value& item : *items) {
+      if (!item.is_map()) continue;
+      const crdt::Value* kind = item.as_map().find("kind");
+      if (kind == nullptr || !kind->is_string() || kind->as_string() != "sdt") continue;
+      const crdt::Value* payload = item.as_map().find("payload");
+      if (payload == nullptr || !payload->is_map()) {
+        count_control(std::nullopt, part, counts);
+        continue;
+      }
+      count_control(raw_properties_in(payload->as_map().find("rawPropertiesXml")), part, counts);
+      if (const crdt::Value* nested = payload->as_map().find("content"); nested != nullptr && nested->is_array())
+        pending.push_back(&nested->as_array());
     }
   }
 }

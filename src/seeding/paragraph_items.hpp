@@ -3,10 +3,12 @@
 // source elements that no segment stands for.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/value.hpp"
@@ -33,6 +35,34 @@ std::vector<SeededSegment> seed_hyperlink(const json::Value& item, const json::V
 // The payload every content-control embed carries, block or inline: type, identity, lock,
 // placeholder state, list items and binding (as their formatting keys) and raw property XML.
 json::Object seed_block_sdt(const json::Value& properties, const FormattingKeyTable& table);
+
+// How seed_block_sdt makes each member of that payload from the properties' member of its key:
+// `copied` as it is (nested nulls stripped; absent or null, no member), `keyed` as its
+// formatting key (absent, no member), `flag` true only for a true boolean (always a member).
+enum class SdtMemberRule : uint8_t { copied, keyed, flag };
+struct SdtMember {
+  std::string_view key;
+  SdtMemberRule rule;
+};
+// The members in key order, which seed_block_sdt makes them in and which the payloads hold.
+inline constexpr std::array<SdtMember, 14> kSdtMembers = {{{"alias", SdtMemberRule::copied},
+                                                           {"checked", SdtMemberRule::copied},
+                                                           {"dataBinding", SdtMemberRule::keyed},
+                                                           {"dateFormat", SdtMemberRule::copied},
+                                                           {"id", SdtMemberRule::copied},
+                                                           {"listItems", SdtMemberRule::keyed},
+                                                           {"lock", SdtMemberRule::copied},
+                                                           {"multiLine", SdtMemberRule::copied},
+                                                           {"placeholder", SdtMemberRule::copied},
+                                                           {"rawEndPropertiesXml", SdtMemberRule::copied},
+                                                           {"rawPropertiesXml", SdtMemberRule::copied},
+                                                           {"sdtType", SdtMemberRule::copied},
+                                                           {"showingPlaceholder", SdtMemberRule::flag},
+                                                           {"tag", SdtMemberRule::copied}}};
+
+// The value seed_block_sdt gives `member` of `properties`, or nothing where it makes no member.
+std::optional<json::Value> sdt_member_value(const json::Value& properties, const SdtMember& member,
+                                            const FormattingKeyTable& table);
 
 // An inline content control's payload: its properties' entries, "propertiesJson" and its
 // content as entries, a nested control being one entry of kind "sdt".

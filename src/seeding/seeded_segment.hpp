@@ -42,8 +42,9 @@ struct SeededEmbed {
   // Instead of `payload`, the payload of a pilcrow of plain runs in a story made into its content
   // as it is seeded (story_insertions.hpp): the parts the editing document holds it from.
   std::shared_ptr<ReadyPilcrow> ready = nullptr;
-  // Instead of `payload`, a table's payload in such a story, made as the editing document holds
-  // it while the table was seeded (story_insertions.hpp).
+  // Instead of `payload`, a table's or an inline control's payload in such a story, made as the
+  // editing document holds it while the table or the control's paragraph was seeded
+  // (story_insertions.hpp).
   std::shared_ptr<ReadyTable> ready_table = nullptr;
   friend bool operator==(const SeededEmbed&, const SeededEmbed&) = default;
 };

@@ -728,13 +728,17 @@ class InsertionBuilder {
     return Ok{};
   }
 
-  // add_embed of a table whose payload was made ready as it was seeded: its entries and families
-  // are taken.
+  // add_embed of a table or an inline control whose payload was made ready as it was seeded: its
+  // entries and families are taken. A control's looks' families are named as a text's shared
+  // attributes are (pend_attributes).
   Status<std::string> add_ready_table(std::string& kind, ReadyTable& table, json::Object& attributes) {
     collect_object_fonts(attributes);
     QMD_TRY(flush());
     std::vector<std::pair<std::string, crdt::Value>> entries;
-    if constexpr (Sink::kKindFirst) {
+    if (table.kind_first) {
+      entries = std::move(table.entries);
+      if constexpr (!Sink::kKindFirst) entries.erase(entries.begin());
+    } else if constexpr (Sink::kKindFirst) {
       entries.reserve(1 + table.entries.size());
       entries.emplace_back("_kind", crdt::Value(kind));
       for (auto& entry : table.entries) entries.push_back(std::move(entry));
@@ -742,6 +746,17 @@ class InsertionBuilder {
       entries = std::move(table.entries);
     }
     fonts_.merge(table.fonts);
+    // Asked of a shape of no type: asked of an AttributeShape here too, the texts' asking in
+    // pend_attributes was made a call of its own instead of inlined where it is asked.
+    const auto name = [&](const std::shared_ptr<const AttributeShape>& look) {
+      if (!named_.first(std::shared_ptr<const void>(look))) return;
+      for (const json::ObjectMember& m : look->attributes) {
+        collect_entry_fonts(m.key, m.value, fonts_);
+        collect_value_fonts(m.value, fonts_);
+      }
+    };
+    if (table.first_look != nullptr) name(table.first_look);
+    for (const auto& look : table.looks) name(look);
     QMD_TRY_ASSIGN(SharedMap shared, to_attribute_map(std::move(attributes)));
     sink_.embed(std::move(kind), std::move(entries), std::move(shared), position_);
     position_ = advanced(position_, 1);

@@ -110,10 +110,23 @@ struct ReadyPilcrow {
 // looks converted before and destroyed for every cell. Its entries are what converting the JSON
 // payload gives, in key order ("_kind" not among them), and `fonts` the families that conversion
 // would name.
+//
+// An inline control's payload is made the same way in such a story, while its paragraph is
+// seeded (ReadyControl, add_ready_control in direct_paragraphs.hpp): its content's texts, tabs
+// and nested controls each an entry whose attributes are its run look's map, converted once for
+// the look.
 struct ReadyTable {
   std::vector<std::pair<std::string, crdt::Value>> entries;
   FontNames fonts;
+  // The entries begin with the embed's "_kind" already (a control's).
+  bool kind_first = false;
+  // A control's: the looks of its texts, nested controls' included, each once after the one
+  // before. Their families are named as those of a text's shared attributes are, once a builder
+  // (a control's runs mostly share one look, and a list for it alone was an allocation for it).
+  std::shared_ptr<const AttributeShape> first_look;
+  std::vector<std::shared_ptr<const AttributeShape>> looks;
 };
+using ReadyControl = ReadyTable;
 
 // `v` as the editing document holds it, converted into `out`, and the families its members at any
 // depth name, into `fonts`: what the conversion of a payload's member gives and finds. Fails with

@@ -118,6 +118,37 @@ std::string controls_of_every_property() {
   return package_of(body);
 }
 
+// Inline controls of one look many times over, with and without alias, tag and id, and of runs of
+// several looks (texts of equal attributes joined, tabs, a family named), nested, in a cell: the
+// export road makes their payloads without JSON, the reference road through it.
+std::string inline_controls_of_many_looks() {
+  auto control = [](std::string_view properties, std::string_view content) {
+    return "<w:sdt><w:sdtPr>" + std::string(properties) + "</w:sdtPr><w:sdtContent>" + std::string(content) +
+           "</w:sdtContent></w:sdt>";
+  };
+  auto run = [](std::string_view text, std::string_view formatting = {}) {
+    return "<w:r>" + (formatting.empty() ? std::string() : "<w:rPr>" + std::string(formatting) + "</w:rPr>") +
+           "<w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r>";
+  };
+  const std::string georgia = R"(<w:rFonts w:ascii="Georgia" w:hAnsi="Georgia"/>)";
+  std::string body;
+  for (int i = 0; i < 6; ++i) {
+    const std::string n = std::to_string(i);
+    body += "<w:p>" + run("lead ") +
+            control(i % 3 == 0 ? "" : R"(<w:alias w:val="Field )" + n + R"("/><w:tag w:val="t)" + n + R"("/><w:id w:val=")" + n + R"("/>)",
+                    run("value " + n)) +
+            control(i % 2 == 0 ? "<w:text/>" : "", run("b")) + "</w:p>";
+  }
+  body += "<w:p>" +
+          control(R"(<w:tag w:val="looks"/>)", run("plain ") + run("joined") + run("bold", "<w:b/>") +
+                                                  run("font", georgia) + "<w:r><w:tab/><w:t>after</w:t></w:r>") +
+          control(R"(<w:alias w:val="Outer"/><w:lock w:val="contentLocked"/>)",
+                  run("before ") + control(R"(<w:tag w:val="inner"/>)", run("inner", georgia) + control("<w:text/>", run("deep")))) +
+          "</w:p>" + "<w:tbl><w:tr><w:tc><w:p>" + control(R"(<w:tag w:val="cell"/><w:showingPlcHdr/>)", run("in cell")) +
+          "</w:p></w:tc></w:tr></w:tbl><w:p/>";
+  return package_of(body);
+}
+
 std::string nested_tables(int depth) {
   std::string inner = para("level " + std::to_string(depth));
   for (int i = 0; i < depth; ++i) inner = "<w:tbl><w:tr><w:tc>" + inner + "<w:p/></w:tc></w:tr></w:tbl>";
@@ -225,6 +256,7 @@ TEST(DocumentReads, PackagesWrittenHere) {
       {"empty body", package_of("")},
       {"every story", every_story_package()},
       {"controls of every property", controls_of_every_property()},
+      {"inline controls of one look and of many", inline_controls_of_many_looks()},
       {"tables nested 18 deep", nested_tables(18)},
       {"tables nested 40 deep", nested_tables(40)},
       {"inline controls nested 40 deep", nested_inline_controls(40)},

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/utf16.hpp"
@@ -436,6 +439,74 @@ TEST(StoryInsertions, ValueFontsAreFoundAtEveryDepth) {
     EXPECT_TRUE(found.contains("Top")) << fresh;
     for (int level = 0; level <= 40; ++level) EXPECT_TRUE(found.contains("F" + std::to_string(level))) << level;
   }
+}
+
+}  // namespace
+}  // namespace qmd::seeding::story_insertions_test
+
+namespace qmd::seeding::story_insertions_test {
+namespace {
+
+// A control's payload made ready builds what its JSON payload builds on both sinks: the same
+// entries (the operation's without "_kind", the piece's led by it) and the families of its looks
+// and members; beside it, a control's JSON payload whose member does not convert still fails
+// the story with that member's message.
+TEST(StoryInsertions, ReadyControlsBuildWhatTheirPayloadsBuild) {
+  const char* georgia = R"({"fontFamily":{"ascii":"Georgia","hAnsi":"Georgia"}})";
+  const auto ready_segment = [&] {
+    auto ready = std::make_shared<ReadyControl>();
+    ready->kind_first = true;
+    ready->entries.emplace_back("_kind", crdt::Value("sdt"));
+    crdt::ValueMap text_entry;
+    text_entry.put("attrs", crdt::Value(*attribute_shape(parsed(georgia).as_object())->map));
+    text_entry.put("kind", crdt::Value("text"));
+    text_entry.put("text", crdt::Value("v"));
+    ready->entries.emplace_back("content", crdt::Value(crdt::Array{crdt::Value(std::move(text_entry))}));
+    ready->entries.emplace_back("tag", crdt::Value("t"));
+    ready->first_look = attribute_shape({});
+    ready->looks.push_back(attribute_shape(parsed(georgia).as_object()));
+    SeededSegment s = embed("sdt");
+    std::get<SeededEmbed>(s.content).ready_table = std::move(ready);
+    s.length = 2;
+    return s;
+  };
+  const std::string payload = std::string(R"({"content":[{"attrs":)") + georgia + R"(,"kind":"text","text":"v"}],"tag":"t"})";
+
+  SeededStory ready_story;
+  ready_story.segments.push_back(ready_segment());
+  SeededStory json_story;
+  json_story.segments.push_back(embed("sdt", payload.c_str()));
+  auto ready_ops = build_story_insertions(ready_story);
+  auto json_ops = build_story_insertions(json_story);
+  ASSERT_TRUE(ready_ops.ok());
+  ASSERT_TRUE(json_ops.ok());
+  EXPECT_EQ(describe(ready_ops->ops), describe(json_ops->ops));
+  EXPECT_EQ(ready_ops->fonts, json_ops->fonts);
+  EXPECT_TRUE(ready_ops->fonts.contains("Georgia"));
+
+  ready_story.segments.clear();
+  ready_story.segments.push_back(ready_segment());
+  json_story.segments.clear();
+  json_story.segments.push_back(embed("sdt", payload.c_str()));
+  auto ready_piece = build_fresh_story(std::move(ready_story));
+  auto json_piece = build_fresh_story(std::move(json_story));
+  ASSERT_TRUE(ready_piece.ok());
+  ASSERT_TRUE(json_piece.ok());
+  ASSERT_EQ(ready_piece->story.pieces.size(), json_piece->story.pieces.size());
+  const auto entries = [](const crdt::BulkInsert& piece) {
+    std::vector<std::pair<std::string, crdt::Value>> out;
+    piece.for_each_entry([&](std::string_view key, const crdt::Value& value) { out.emplace_back(key, value); });
+    return out;
+  };
+  EXPECT_EQ(entries(ready_piece->story.pieces.front()), entries(json_piece->story.pieces.front()));
+  EXPECT_EQ(ready_piece->fonts, json_piece->fonts);
+
+  SeededStory failing;
+  failing.segments.push_back(ready_segment());
+  failing.segments.push_back(embed("sdt", R"({"id":18446744073709551615})"));
+  auto failed = build_fresh_story(std::move(failing));
+  ASSERT_FALSE(failed.ok());
+  EXPECT_NE(failed.error().find("18446744073709551615"), std::string::npos) << failed.error();
 }
 
 }  // namespace
