@@ -120,7 +120,7 @@ std::string controls_of_every_property() {
 
 // Inline controls of one look many times over, with and without alias, tag and id, and of runs of
 // several looks (texts of equal attributes joined, tabs, a family named), nested, in a cell: the
-// export road makes their payloads without JSON, the reference road through it.
+// export road makes their payloads without JSON, and must answer as their JSON form would.
 std::string inline_controls_of_many_looks() {
   auto control = [](std::string_view properties, std::string_view content) {
     return "<w:sdt><w:sdtPr>" + std::string(properties) + "</w:sdtPr><w:sdtContent>" + std::string(content) +
