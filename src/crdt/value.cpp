@@ -126,11 +126,10 @@ void* PatchedRoom::take(uint32_t& slot, size_t text, char** text_at) {
   if (block_ == nullptr || (size_t{used_} + 1) * Block::kSlot + text > text_low_) {
     const size_t wanted = std::max<size_t>({expected_, size_t{slots_} * 2, 1});
     const auto slots = static_cast<uint32_t>(std::min<size_t>(wanted, kMostPatchSlots));
-    // Room for the texts still to come when they are known, else for each map as long a text as
-    // the room's maps kept on average, this one's counted; and room for this one's whatever that
-    // gives.
+    // Room for each map as long a text as the room's maps kept on average, this one's counted; and
+    // room for this one's whatever that gives.
     const size_t mean = (texts_ + text + maps_) / (maps_ + 1);
-    const size_t texts = expected_texts_ != kTextsUnknown ? std::max(expected_texts_, text) : slots * mean;
+    const size_t texts = slots * mean;
     const size_t bytes = std::max(slots * Block::kSlot + texts, Block::kSlot + text);
     void* raw = ::operator new(sizeof(Block) + bytes);
     Block* made = ::new (raw) Block{{1}, static_cast<uint32_t>(bytes)};
@@ -147,7 +146,6 @@ void* PatchedRoom::take(uint32_t& slot, size_t text, char** text_at) {
   }
   texts_ += text;
   ++maps_;
-  if (expected_texts_ != kTextsUnknown) expected_texts_ -= std::min(expected_texts_, text);
   slot = used_;
   return block_->slot(used_++);
 }
@@ -159,8 +157,7 @@ PatchedRoom::PatchedRoom(PatchedRoom&& other) noexcept
       text_low_(std::exchange(other.text_low_, 0)),
       texts_(std::exchange(other.texts_, 0)),
       maps_(std::exchange(other.maps_, 0)),
-      expected_(other.expected_),
-      expected_texts_(std::exchange(other.expected_texts_, kTextsUnknown)) {}
+      expected_(other.expected_) {}
 
 PatchedRoom& PatchedRoom::operator=(PatchedRoom&& other) noexcept {
   if (this != &other) {
@@ -172,7 +169,6 @@ PatchedRoom& PatchedRoom::operator=(PatchedRoom&& other) noexcept {
     texts_ = std::exchange(other.texts_, 0);
     maps_ = std::exchange(other.maps_, 0);
     expected_ = other.expected_;
-    expected_texts_ = std::exchange(other.expected_texts_, kTextsUnknown);
   }
   return *this;
 }

@@ -76,8 +76,6 @@ class ValueMap {
   // A text a string holds within itself (the standard library's strings keep up to 15 bytes so)
   // stays there, taking none of the block.
   static constexpr size_t kInlineText = 15;
-  // The bytes of the room's block a text of `size` bytes takes (replaced_with_string).
-  static constexpr size_t room_text_bytes(size_t size) { return size > kInlineText && size <= kRoomText ? size : 0; }
   const Value* find(std::string_view key) const;
   bool erase(std::string_view key);
   size_t size() const;
@@ -210,10 +208,6 @@ class PatchedRoom {
   ~PatchedRoom();
   // The maps the next block should hold at least (a paragraph's runs), when one is taken.
   void expect(size_t maps) { expected_ = maps; }
-  // The bytes the texts of the maps still to be made here take (ValueMap::room_text_bytes), when
-  // known: a block is then sized for them rather than by the mean of the texts so far. A room of
-  // one paragraph's own is left with no unfilled end standing as long as its records.
-  void expect_texts(size_t bytes) { expected_texts_ = bytes; }
 
  private:
   friend class ValueMap;
@@ -230,8 +224,6 @@ class PatchedRoom {
   size_t texts_ = 0;
   size_t maps_ = 0;
   size_t expected_ = 0;
-  static constexpr size_t kTextsUnknown = SIZE_MAX;
-  size_t expected_texts_ = kTextsUnknown;
 };
 
 bool operator==(const Value& a, const Value& b);

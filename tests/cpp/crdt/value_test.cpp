@@ -298,27 +298,6 @@ TEST(Value, KeptTextsReadAsTheirStringsAndWhatLeavesTheirMapOwnsItsText) {
   }
 }
 
-// A room told the bytes its maps' texts take sizes its block for them; told wrong (too few, too
-// many, none), its maps still keep their texts whole, each in room of its own.
-TEST(Value, ARoomToldItsTextsKeepsThemWhateverItWasTold) {
-  const ValueMap look{{"text", ""}};
-  const std::vector<std::string> texts{std::string(40, 'a'), "b", std::string(ValueMap::kRoomText, 'c'),
-                                       std::string(ValueMap::kInlineText + 1, 'd'), std::string(300, 'e')};
-  size_t exact = 0;
-  for (const std::string& text : texts) exact += ValueMap::room_text_bytes(text.size());
-  EXPECT_EQ(exact, 40 + ValueMap::kRoomText + ValueMap::kInlineText + 1 + 300);
-  for (const size_t told : {exact, size_t{0}, exact / 2, exact * 2}) {
-    std::vector<ValueMap> made;
-    {
-      PatchedRoom room;
-      room.expect(texts.size());
-      room.expect_texts(told);
-      for (const std::string& text : texts) made.push_back(look.replaced_with_string(0, text, room));
-    }
-    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(made[i].find("text")->as_string(), texts[i]) << told;
-  }
-}
-
 TEST(Utf16, CountsAndConvertsUnits) {
   struct Case {
     std::string utf8;
