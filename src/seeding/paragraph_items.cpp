@@ -331,15 +331,7 @@ class ReadyControlContent {
   }
 
  private:
-  void note_look(const std::shared_ptr<const AttributeShape>& shape) {
-    const auto& last = control_.looks.empty() ? control_.first_look : control_.looks.back();
-    if (last == shape) return;
-    if (control_.first_look == nullptr) {
-      control_.first_look = shape;
-    } else {
-      control_.looks.push_back(shape);
-    }
-  }
+  void note_look(const std::shared_ptr<const AttributeShape>& shape) { control_.looks.note(shape); }
 
   crdt::Array& entries_;
   ReadyControl& control_;

@@ -76,7 +76,6 @@ ReadyPilcrow& StoryDrain::fed_pilcrow(const std::shared_ptr<const PilcrowShape>&
   // Most paragraphs share their shape with the one before: no count is taken and given back.
   if (fed_.shape != shape) fed_.shape = shape;
   fed_.runs = false;
-  fed_.first_named.reset();
   fed_.named.clear();
   fed_.failed.reset();
   fed_.para_id.clear();

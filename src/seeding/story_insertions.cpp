@@ -247,6 +247,8 @@ Status<std::string> convert_naming_fonts(json::Value& v, crdt::Value& out, FontN
   return Ok{};
 }
 
+crdt::Value exported_text_run_records() { return crdt::Value(crdt::Array{crdt::Value(crdt::ValueMap())}); }
+
 void keep_exported_run_records(crdt::Value& records) {
   if (!records.is_array() || records.as_array().empty()) return;
   const crdt::Array& all = records.as_array();
@@ -256,18 +258,16 @@ void keep_exported_run_records(crdt::Value& records) {
   };
   const size_t kept = static_cast<size_t>(std::count_if(all.begin(), all.end(), read));
   if (kept == all.size()) return;
-  crdt::Array out;
   if (kept == 0) {
-    out.emplace_back(crdt::ValueMap());
-  } else {
-    out.reserve(kept);
-    for (const crdt::Value& record : all)
-      if (read(record)) out.push_back(record);
+    records = exported_text_run_records();
+    return;
   }
+  crdt::Array out;
+  out.reserve(kept);
+  for (const crdt::Value& record : all)
+    if (read(record)) out.push_back(record);
   records.set(std::move(out));
 }
-
-crdt::Value exported_text_run_records() { return crdt::Value(crdt::Array{crdt::Value(crdt::ValueMap())}); }
 
 void ReadyPilcrow::add_run(const std::shared_ptr<const RunRecordShape>& look) {
   if (look->failure) {
@@ -275,15 +275,7 @@ void ReadyPilcrow::add_run(const std::shared_ptr<const RunRecordShape>& look) {
     return;
   }
   runs = true;
-  // A paragraph's runs mostly share one look.
-  if (!look->fonts.empty()) {
-    const std::shared_ptr<const RunRecordShape>& last = named.empty() ? first_named : named.back();
-    if (first_named == nullptr) {
-      first_named = look;
-    } else if (last != look) {
-      named.push_back(look);
-    }
-  }
+  if (!look->fonts.empty()) named.note(look);
 }
 
 namespace {
@@ -296,8 +288,7 @@ size_t ready_entries(const ReadyPilcrow& pilcrow) { return pilcrow.shape->entrie
 Status<std::string> name_ready_pilcrow(const ReadyPilcrow& pilcrow, FontNames& fonts, NamedShapes& named) {
   if (pilcrow.failed) return make_err(std::string(*pilcrow.failed->failure));
   named.add(pilcrow.shape, pilcrow.shape->fonts, fonts);
-  if (pilcrow.first_named != nullptr) named.add(pilcrow.first_named, pilcrow.first_named->fonts, fonts);
-  for (const auto& shape : pilcrow.named) named.add(shape, shape->fonts, fonts);
+  pilcrow.named.for_each([&](const auto& shape) { named.add(shape, shape->fonts, fonts); });
   return Ok{};
 }
 
@@ -755,8 +746,7 @@ class InsertionBuilder {
         collect_value_fonts(m.value, fonts_);
       }
     };
-    if (table.first_look != nullptr) name(table.first_look);
-    for (const auto& look : table.looks) name(look);
+    table.looks.for_each(name);
     QMD_TRY_ASSIGN(SharedMap shared, to_attribute_map(std::move(attributes)));
     sink_.embed(std::move(kind), std::move(entries), std::move(shared), position_);
     position_ = advanced(position_, 1);

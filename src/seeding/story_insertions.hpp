@@ -23,6 +23,35 @@ using FontNames = std::set<std::string, std::less<>>;
 
 // The keys of a pilcrow's payload that each paragraph puts in itself (its run boundaries and its
 // identity), in key order.
+// Shapes in the order they are met, each kept once after the one before it: runs mostly share
+// one look with the run before, and a list for that one alone was an allocation each time.
+template <class Shape>
+class ShapesMet {
+ public:
+  void note(const std::shared_ptr<const Shape>& shape) {
+    const std::shared_ptr<const Shape>& last = rest_.empty() ? first_ : rest_.back();
+    if (last == shape) return;
+    if (first_ == nullptr) {
+      first_ = shape;
+    } else {
+      rest_.push_back(shape);
+    }
+  }
+  template <class Visit>
+  void for_each(Visit&& visit) const {
+    if (first_ != nullptr) visit(first_);
+    for (const std::shared_ptr<const Shape>& shape : rest_) visit(shape);
+  }
+  void clear() {
+    first_.reset();
+    rest_.clear();
+  }
+
+ private:
+  std::shared_ptr<const Shape> first_;
+  std::vector<std::shared_ptr<const Shape>> rest_;
+};
+
 inline constexpr std::array<std::string_view, 3> kPilcrowSlotKeys = {"_originalRunBoundaries", "paraId",
                                                                      "sourceParaId"};
 
@@ -89,11 +118,8 @@ struct ReadyPilcrow {
   std::shared_ptr<const PilcrowShape> shape;
   // Whether a run's record converted (add_run).
   bool runs = false;
-  // The shapes of the runs whose records name families, each once after the one before: the
-  // first here, the others after it in `named`. A paragraph's runs mostly share one look, and a
-  // list for it alone was an allocation for the paragraph.
-  std::shared_ptr<const RunRecordShape> first_named;
-  std::vector<std::shared_ptr<const RunRecordShape>> named;
+  // The shapes of the runs whose records name families.
+  ShapesMet<RunRecordShape> named;
   // The shape of the first run whose record does not convert: the pilcrow fails with its message.
   std::shared_ptr<const RunRecordShape> failed;
   std::string para_id;
@@ -120,11 +146,9 @@ struct ReadyTable {
   FontNames fonts;
   // The entries begin with the embed's "_kind" already (a control's).
   bool kind_first = false;
-  // A control's: the looks of its texts, nested controls' included, each once after the one
-  // before. Their families are named as those of a text's shared attributes are, once a builder
-  // (a control's runs mostly share one look, and a list for it alone was an allocation for it).
-  std::shared_ptr<const AttributeShape> first_look;
-  std::vector<std::shared_ptr<const AttributeShape>> looks;
+  // A control's: the looks of its texts, nested controls' included. Their families are named as
+  // those of a text's shared attributes are, once a builder.
+  ShapesMet<AttributeShape> looks;
 };
 using ReadyControl = ReadyTable;
 

@@ -10,6 +10,7 @@
 
 #include "docx_source/story_source_map.hpp"
 #include "seeding/story_insertions.hpp"
+#include "embed_entries.hpp"
 #include "seeding_packages.hpp"
 
 namespace qmd::seeding::control_roads_test {
@@ -67,23 +68,11 @@ std::string controls_body() {
   return body + "<w:sectPr/>";
 }
 
-using Entries = std::vector<std::pair<std::string, crdt::Value>>;
-
-// The entries of every inline control's piece in the stories, in order.
-void control_entries(const edit::FreshStory& story, std::vector<Entries>& out) {
-  for (const crdt::BulkInsert& piece : story.pieces) {
-    if (!piece.embed) continue;
-    Entries entries;
-    piece.for_each_entry([&](std::string_view key, const crdt::Value& value) { entries.emplace_back(key, value); });
-    if (!entries.empty() && entries.front().second == crdt::Value("sdt")) out.push_back(std::move(entries));
-  }
-}
-
 TEST(ControlRoads, InlineControlsMadeReadyWhileSeededHoldWhatTheirPayloadsConvertTo) {
   const std::string bytes = package_bytes(controls_body());
   auto segments = seed_package(bytes);
   ASSERT_TRUE(segments.ok());
-  std::vector<Entries> expected;
+  std::vector<EmbedEntries> expected;
   FontNames expected_fonts;
   size_t json_payloads = 0;
   for (const SeededStory& story : segments->context.stories) {
@@ -93,7 +82,7 @@ TEST(ControlRoads, InlineControlsMadeReadyWhileSeededHoldWhatTheirPayloadsConver
     }
     auto built = build_fresh_story(story);
     ASSERT_TRUE(built.ok()) << story.story_id;
-    control_entries(built->story, expected);
+    embed_entries(built->story, "sdt", expected);
     expected_fonts.insert(built->fonts.begin(), built->fonts.end());
   }
   EXPECT_EQ(json_payloads, 18u);
@@ -110,20 +99,13 @@ TEST(ControlRoads, InlineControlsMadeReadyWhileSeededHoldWhatTheirPayloadsConver
     auto pieces = seed_package(bytes, ItemOrder::model, window, ParagraphRoad::direct, BodyContent::pieces);
     ASSERT_TRUE(pieces.ok());
     ASSERT_FALSE(pieces->drained.failure);
-    std::vector<Entries> made;
+    std::vector<EmbedEntries> made;
     FontNames fonts;
     for (const FreshStoryContent& built : pieces->drained.built) {
-      control_entries(built.story, made);
+      embed_entries(built.story, "sdt", made);
       fonts.insert(built.fonts.begin(), built.fonts.end());
     }
-    ASSERT_EQ(made.size(), expected.size());
-    for (size_t c = 0; c < made.size(); ++c) {
-      ASSERT_EQ(made[c].size(), expected[c].size()) << c;
-      for (size_t e = 0; e < made[c].size(); ++e) {
-        EXPECT_EQ(made[c][e].first, expected[c][e].first) << c;
-        EXPECT_TRUE(crdt::identical(made[c][e].second, expected[c][e].second)) << c << " " << made[c][e].first;
-      }
-    }
+    expect_embed_entries_identical(made, expected);
     EXPECT_EQ(fonts, expected_fonts);
     const source::StorySourceMap& sources = pieces->story_sources;
     EXPECT_EQ(sources.control_facts, expected_sources.control_facts);

@@ -463,8 +463,8 @@ TEST(StoryInsertions, ReadyControlsBuildWhatTheirPayloadsBuild) {
     text_entry.put("text", crdt::Value("v"));
     ready->entries.emplace_back("content", crdt::Value(crdt::Array{crdt::Value(std::move(text_entry))}));
     ready->entries.emplace_back("tag", crdt::Value("t"));
-    ready->first_look = attribute_shape({});
-    ready->looks.push_back(attribute_shape(parsed(georgia).as_object()));
+    ready->looks.note(attribute_shape({}));
+    ready->looks.note(attribute_shape(parsed(georgia).as_object()));
     SeededSegment s = embed("sdt");
     std::get<SeededEmbed>(s.content).ready_table = std::move(ready);
     s.length = 2;

@@ -13,6 +13,7 @@
 #include "seeding/direct_paragraphs.hpp"
 #include "seeding/document_seeding.hpp"
 #include "seeding/story_insertions.hpp"
+#include "embed_entries.hpp"
 #include "package_stories.hpp"
 
 namespace qmd::seeding::table_roads_test {
@@ -253,16 +254,6 @@ TEST(TableRoads, TablesMadeReadyWhileSeededHoldWhatTheirPayloadsConvertTo) {
                                           {{"word/styles.xml", kStyles}, {"word/theme/theme1.xml", kTheme}});
   const docx::ParsedDocument model = open_bytes(bytes).model;
   const source::PackagePartIndex index = part_index_of(bytes);
-  using Entries = std::vector<std::pair<std::string, crdt::Value>>;
-  const auto table_entries = [](const edit::FreshStory& story, std::vector<Entries>& out) {
-    for (const crdt::BulkInsert& piece : story.pieces) {
-      if (!piece.embed) continue;
-      Entries entries;
-      piece.for_each_entry([&](std::string_view key, const crdt::Value& value) { entries.emplace_back(key, value); });
-      if (!entries.empty() && entries.front().second == crdt::Value("table")) out.push_back(std::move(entries));
-    }
-  };
-
   const auto texts_of = [](const edit::FreshStory& story) {
     std::string out = story.story_id + ":";
     for (const crdt::BulkInsert& piece : story.pieces) out.append(piece.text_in_use()).append("|");
@@ -272,7 +263,7 @@ TEST(TableRoads, TablesMadeReadyWhileSeededHoldWhatTheirPayloadsConvertTo) {
   auto segments = seed_document(model, &index, ItemOrder::model, kBodyWindowBlocks, ParagraphRoad::direct,
                                 BodyContent::segments);
   ASSERT_TRUE(segments.ok());
-  std::vector<Entries> expected;
+  std::vector<EmbedEntries> expected;
   std::vector<std::string> expected_texts;
   FontNames expected_fonts;
   bool block_id = false;
@@ -283,7 +274,7 @@ TEST(TableRoads, TablesMadeReadyWhileSeededHoldWhatTheirPayloadsConvertTo) {
     }
     auto built = build_fresh_story(story);
     ASSERT_TRUE(built.ok()) << story.story_id;
-    table_entries(built->story, expected);
+    embed_entries(built->story, "table", expected);
     expected_texts.push_back(texts_of(built->story));
     expected_fonts.insert(built->fonts.begin(), built->fonts.end());
   }
@@ -295,25 +286,18 @@ TEST(TableRoads, TablesMadeReadyWhileSeededHoldWhatTheirPayloadsConvertTo) {
     auto pieces = seed_document(model, &index, ItemOrder::model, window, ParagraphRoad::direct, BodyContent::pieces);
     ASSERT_TRUE(pieces.ok());
     ASSERT_FALSE(pieces->drained.failure);
-    std::vector<Entries> made;
+    std::vector<EmbedEntries> made;
     std::vector<std::string> texts;
     FontNames fonts;
     // Each story read and dropped before the next, as the write drops each once written.
     for (FreshStoryContent& built : pieces->drained.built) {
       const FreshStoryContent taken = std::move(built);
-      table_entries(taken.story, made);
+      embed_entries(taken.story, "table", made);
       texts.push_back(texts_of(taken.story));
       fonts.insert(taken.fonts.begin(), taken.fonts.end());
     }
     EXPECT_EQ(texts, expected_texts);
-    ASSERT_EQ(made.size(), expected.size());
-    for (size_t t = 0; t < made.size(); ++t) {
-      ASSERT_EQ(made[t].size(), expected[t].size()) << t;
-      for (size_t e = 0; e < made[t].size(); ++e) {
-        EXPECT_EQ(made[t][e].first, expected[t][e].first) << t;
-        EXPECT_TRUE(crdt::identical(made[t][e].second, expected[t][e].second)) << t << " " << made[t][e].first;
-      }
-    }
+    expect_embed_entries_identical(made, expected);
     EXPECT_EQ(fonts, expected_fonts);
   }
 }
